@@ -1,0 +1,40 @@
+// Errors raised by the engine. Everything that stops an operation throws one
+// of these; the message is complete and ready to show to a user.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace jet {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file's bytes contradict the format: names the file, page and offset.
+class CorruptFile : public Error {
+public:
+    CorruptFile(const std::string& path, std::uint32_t pageNo, std::uint32_t byteOffset,
+                const std::string& what);
+    std::uint32_t PageNo() const { return m_pageNo; }
+
+private:
+    std::uint32_t m_pageNo;
+};
+
+// An operating-system call on the file failed: path and strerror text.
+class IoError : public Error {
+public:
+    IoError(const std::string& path, const std::string& operation, int errnoValue);
+};
+
+// The file is valid but of a kind this engine does not handle (Jet 3,
+// encrypted .accdb, wrong password, ...).
+class Unsupported : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace jet
