@@ -32,3 +32,8 @@ void ExpectSameLinesAsWholeFile(const QString& fileName, const QByteArray& bytes
                                 const QString& encodingName, qint64 blockSize, qint64 inMemoryLimit);
 
 } // namespace testhelpers
+
+// Readable QString output in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
