@@ -2,7 +2,8 @@
 #include "BlockTextReader.h"
 
 #include "TextEncoding.h"
-#include "TextSourceError.h"
+#include "AppError.h"
+#include "Log.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ void TBlockTextReader::Open(const QString& fileName) {
     m_wholeFile.clear();
     m_file.setFileName(fileName);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw TTextSourceError(QStringLiteral("Can not open file: %1, %2").arg(fileName, m_file.errorString()));
+        throw EInOutError(QStringLiteral("Can not open file: %1, %2").arg(fileName, m_file.errorString()));
     m_fileSize = m_file.size();
     m_inMemory = m_fileSize < m_inMemoryLimit;
     if (m_inMemory) {
@@ -42,6 +43,7 @@ void TBlockTextReader::Open(const QString& fileName) {
 
 void TBlockTextReader::SetEncodingName(const QString& name) {
     m_encodingName = (name.isEmpty() || name == EncodingNames::kAutoDetect) ? BomToEncodingName(m_bom) : name;
+    TLog::Global().Debug(QStringLiteral("BlockTextReader EncodingName ") + m_encodingName);
     m_decoder = std::make_unique<TTextDecoder>(m_encodingName);
 }
 
@@ -81,8 +83,6 @@ void TBlockTextReader::ClearBlock() {
     m_cutInLine = false;
     m_endedWithCr = false;
     m_atTextStart = true;
-    if (m_decoder)
-        m_decoder->Reset();
 }
 
 bool TBlockTextReader::NeedsNewBlock() const {
@@ -95,12 +95,12 @@ QByteArrayView TBlockTextReader::ReadBytes(qint64 position, qint64 length) {
         return QByteArrayView(m_wholeFile).sliced(position, length);
     m_readBuffer.resize(length);
     if (!m_file.seek(position))
-        throw TTextSourceError(QStringLiteral("Can not read file: %1, %2").arg(m_fileName, m_file.errorString()));
+        throw EInOutError(QStringLiteral("Can not read file: %1, %2").arg(m_fileName, m_file.errorString()));
     qint64 done = 0;
     while (done < length) {
         const qint64 n = m_file.read(m_readBuffer.data() + done, length - done);
         if (n <= 0)
-            throw TTextSourceError(QStringLiteral("Can not read file: %1, %2").arg(m_fileName, m_file.errorString()));
+            throw EInOutError(QStringLiteral("Can not read file: %1, %2").arg(m_fileName, m_file.errorString()));
         done += n;
     }
     return QByteArrayView(m_readBuffer);

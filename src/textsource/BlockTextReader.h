@@ -34,7 +34,7 @@ public:
     TBlockTextReader& operator=(const TBlockTextReader&) = delete;
 
     // Opens the file and reads its byte-order mark; the encoding starts as
-    // "Auto Detect". Throws TTextSourceError when the file cannot be opened.
+    // "Auto Detect". Throws EInOutError when the file cannot be opened.
     void Open(const QString& fileName);
     // Empty or "Auto Detect" resolves to the byte-order mark's encoding
     // ("Ansi" without one); any other name is used as it is.

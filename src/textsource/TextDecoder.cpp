@@ -1,6 +1,7 @@
 // Block-wise decoding with cuts on character boundaries.
 #include "TextDecoder.h"
 
+#include "AnsiCodePage.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -29,17 +30,13 @@ TTextDecoder::TTextDecoder(const QString& encodingName) {
         m_unicodeDecoder.emplace(QStringConverter::Utf8, kUnicodeFlags);
     } else {
         m_kind = Kind::Ansi;
-        m_ansiDecoder.emplace();
     }
 }
 
 QString TTextDecoder::Decode(QByteArrayView bytes) {
-    return m_ansiDecoder ? m_ansiDecoder->Decode(bytes) : m_unicodeDecoder->decode(bytes);
-}
-
-void TTextDecoder::Reset() {
-    if (m_ansiDecoder)
-        m_ansiDecoder->Reset();
+    if (m_unicodeDecoder)
+        return m_unicodeDecoder->decode(bytes);
+    return TAnsiCodePage::Decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
 
 qsizetype TTextDecoder::CharBoundary(QByteArrayView bytes, qsizetype end) const {

@@ -4,8 +4,6 @@
 // decoding the whole file at once gives.
 #pragma once
 
-#include "AnsiCodePage.h"
-
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
@@ -17,16 +15,14 @@ public:
     enum class Kind { Ansi, Utf8, Utf16Le, Utf16Be };
 
     // `encodingName` is a resolved name ("Auto Detect" is not resolved here):
-    // "Unicode Big Endian", "Unicode", "UTF-8", anything else is ANSI.
+    // "Unicode Big Endian", "Unicode", "UTF-8", anything else is the ANSI code page in force
+    // (TAnsiCodePage, a single-byte code page).
     explicit TTextDecoder(const QString& encodingName);
 
     Kind GetKind() const { return m_kind; }
 
     // Decodes the next piece of text. A byte-order mark is kept as U+FEFF.
     QString Decode(QByteArrayView bytes);
-
-    // Forgets any partial character (needed only for multi-byte code pages).
-    void Reset();
 
     // The largest cut <= `end` that falls between two characters. `bytes`
     // starts at a character boundary and holds at least one byte past `end`
@@ -35,6 +31,5 @@ public:
 
 private:
     Kind m_kind;
-    std::optional<QStringDecoder> m_unicodeDecoder;
-    std::optional<TAnsiDecoder> m_ansiDecoder;
+    std::optional<QStringDecoder> m_unicodeDecoder; // empty for the ANSI code page
 };

@@ -1,7 +1,7 @@
 // Encoding names and byte-order-mark rules for source text files.
 #include "TextEncoding.h"
 
-#include "TextSourceError.h"
+#include "AppError.h"
 
 #include <QFile>
 
@@ -14,7 +14,7 @@ const QByteArray kUtf16BeBom("\xFE\xFF", 2);
 QByteArray ReadHead(const QString& fileName, qint64 count) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw TTextSourceError(QStringLiteral("Can not open file: %1, %2").arg(fileName, file.errorString()));
+        throw EInOutError(QStringLiteral("Can not open file: %1, %2").arg(fileName, file.errorString()));
     return file.read(count);
 }
 

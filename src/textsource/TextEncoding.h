@@ -19,7 +19,7 @@ QStringList All();
 } // namespace EncodingNames
 
 // The byte-order mark at the start of the file (3 bytes for UTF-8, 2 for
-// UTF-16) or an empty array. Throws TTextSourceError when the file cannot
+// UTF-16) or an empty array. Throws EInOutError when the file cannot
 // be opened.
 QByteArray ReadBom(const QString& fileName);
 

@@ -2,7 +2,7 @@
 #include "TxtFileLineCounter.h"
 
 #include "TextEncoding.h"
-#include "TextSourceError.h"
+#include "AppError.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -40,7 +40,7 @@ qint64 TTxtFileLineCounter::Count() const {
     QString encoding;
     try {
         encoding = DetectFileEncoding(m_fileName);
-    } catch (const TTextSourceError&) {
+    } catch (const EInOutError&) {
         return 0;
     }
     QFile file(m_fileName);

@@ -4,7 +4,7 @@
 #include "FirstLines.h"
 #include "TextEncoding.h"
 #include "TextFileHelpers.h"
-#include "TextSourceError.h"
+#include "AppError.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +82,9 @@ TEST(EncodingDetection, ByteOrderMarksAndGuesses) {
 }
 
 TEST(EncodingDetection, MissingFileRaises) {
-    EXPECT_THROW(ReadBom(QStringLiteral("/nonexistent/x.csv")), TTextSourceError);
+    EXPECT_THROW(ReadBom(QStringLiteral("/nonexistent/x.csv")), EInOutError);
     TBlockTextReader reader;
-    EXPECT_THROW(reader.Open(QStringLiteral("/nonexistent/x.csv")), TTextSourceError);
+    EXPECT_THROW(reader.Open(QStringLiteral("/nonexistent/x.csv")), EInOutError);
 }
 
 TEST(EncodingDetection, NamesInListOrder) {
