@@ -12,21 +12,35 @@
 
 namespace {
 
-qint64 CountBytes(const char* data, qint64 size) {
+// Line breaks of one chunk: every LF, and every CR that is not followed by
+// LF. `crPending` carries a CR at the end of the previous chunk.
+qint64 CountBytes(const char* data, qint64 size, bool& crPending) {
     qint64 count = 0;
-    const char* p = data;
     const char* const end = data + size;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
         ++count;
-        ++p;
+    if (crPending && data[0] != '\n')
+        ++count;
+    crPending = false;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))) != nullptr; ++p) {
+        if (p + 1 == end)
+            crPending = true;
+        else if (p[1] != '\n')
+            ++count;
     }
     return count;
 }
 
-qint64 CountUnits(const char* data, qint64 size, char first, char second) {
+qint64 CountUnits(const char* data, qint64 size, bool bigEndian, bool& crPending) {
     qint64 count = 0;
-    for (qint64 i = 0; i + 1 < size; i += 2)
-        count += (data[i] == first && data[i + 1] == second);
+    for (qint64 i = 0; i + 1 < size; i += 2) {
+        const char16_t unit = bigEndian ? char16_t(uchar(data[i]) << 8 | uchar(data[i + 1]))
+                                        : char16_t(uchar(data[i + 1]) << 8 | uchar(data[i]));
+        if (crPending && unit != u'\n')
+            ++count;
+        crPending = unit == u'\r';
+        count += unit == u'\n';
+    }
     return count;
 }
 
@@ -49,13 +63,12 @@ qint64 TTxtFileLineCounter::Count() const {
 
     const bool littleEndian = encoding == EncodingNames::kUnicode;
     const bool bigEndian = encoding == EncodingNames::kUnicodeBigEndian;
-    const char unitFirst = littleEndian ? '\n' : '\0';
-    const char unitSecond = littleEndian ? '\0' : '\n';
 
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
     qint64 lines = 0;
     qint64 total = 0;
     char tail[2] = {0, 0}; // the file's last two bytes, across chunks
+    bool crPending = false;
     for (;;) {
         // Chunks are filled completely (except the last), so two-byte units
         // stay at even offsets within each chunk.
@@ -69,8 +82,8 @@ qint64 TTxtFileLineCounter::Count() const {
         if (filled == 0)
             break;
         const char* data = buffer.constData();
-        lines += (littleEndian || bigEndian) ? CountUnits(data, filled, unitFirst, unitSecond)
-                                             : CountBytes(data, filled);
+        lines += (littleEndian || bigEndian) ? CountUnits(data, filled, bigEndian, crPending)
+                                             : CountBytes(data, filled, crPending);
         if (filled >= 2) {
             tail[0] = data[filled - 2];
             tail[1] = data[filled - 1];
@@ -85,15 +98,21 @@ qint64 TTxtFileLineCounter::Count() const {
     if (total == 0)
         return 0;
 
-    // A last line without a line feed still counts.
+    // A CR at the very end ends the last line; a last line without any
+    // line break still counts.
     if (littleEndian || bigEndian) {
-        if (!(total >= 2 && tail[0] == unitFirst && tail[1] == unitSecond))
+        const char16_t last = bigEndian ? char16_t(uchar(tail[0]) << 8 | uchar(tail[1]))
+                                        : char16_t(uchar(tail[1]) << 8 | uchar(tail[0]));
+        if (crPending)
+            ++lines;
+        else if (!(total >= 2 && last == u'\n'))
             ++lines;
     } else {
-        const bool endsWithLf = tail[1] == '\n';
         const bool endsWithUtf16Lf = total >= 2 && tail[0] == '\n' && tail[1] == '\0';
         const bool singleNul = total == 1 && tail[1] == '\0';
-        if (!endsWithLf && !endsWithUtf16Lf && !singleNul)
+        if (crPending)
+            ++lines;
+        else if (tail[1] != '\n' && !endsWithUtf16Lf && !singleNul)
             ++lines;
     }
     return lines;

@@ -1,6 +1,8 @@
-// Counts the physical lines of a text file without decoding it: line feeds
-// (one byte, or the UTF-16 unit in the file's byte order) plus a last line
-// that has none. CR alone does not end a line here. Reads 64 MiB at a time.
+// Counts the physical lines of a text file without decoding it, with line
+// breaks as the block reader sees them: LF, CR LF and CR alone (bytes, or
+// UTF-16 units in the file's byte order), plus a last line without a break.
+// Reads 64 MiB at a time. (Counting CR alone matters: the text reader's row
+// count comes from here, and the engine stops reading at that count.)
 #pragma once
 
 #include <QString>

@@ -4,6 +4,7 @@
 #include "FirstLines.h"
 #include "TextEncoding.h"
 #include "TextFileHelpers.h"
+#include "TxtFileLineCounter.h"
 #include "AppError.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,10 @@ TEST_F(BlockTextReaderFiles, RandomTextWithTinyBlocksMatchesWholeFile) {
             SCOPED_TRACE(QStringLiteral("%1 round %2 block %3").arg(encoding).arg(round).arg(blockSize).toStdString());
             const QString path = WriteFile(dir, QStringLiteral("r.txt"), bytes);
             ExpectSameLinesAsWholeFile(path, bytes, encoding, blockSize, inMemoryLimit);
+            // The line counter sees the same lines (UTF-16 needs its mark to be recognised).
+            if (encoding == EncodingNames::kAnsi || encoding == EncodingNames::kUtf8 || bom) {
+                EXPECT_EQ(TTxtFileLineCounter::CountLines(path), WholeFileLines(bytes, encoding).size());
+            }
             if (::testing::Test::HasFailure())
                 return;
         }

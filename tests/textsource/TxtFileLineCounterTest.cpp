@@ -23,7 +23,11 @@ TEST(TxtFileLineCounter, CountsLineFeedsAndAnUnterminatedLastLine) {
         {"empty file", "", 0},
         {"single LF", "\n", 1},
         {"CR LF endings", "a\r\nb\r\n", 2},
-        {"CR alone is no line end", "a\rb\rc", 1},
+        {"CR alone ends lines too", "a\rb\rc", 3},
+        {"CR at the end", "a\rb\r", 2},
+        {"mixed breaks", "a\r\nb\rc\nd", 4},
+        {"utf16le CR only", Encode("a\rb\r", "Unicode", true), 2},
+        {"utf16be CR LF", Encode("a\r\nb", "Unicode Big Endian", true), 2},
         {"blank lines count", "a\n\n\nb\n", 4},
         {"utf16le with mark, no final LF", Encode("a\nb", "Unicode", true), 2},
         {"utf16le with mark, final LF", Encode("a\nb\n", "Unicode", true), 2},
@@ -43,7 +47,7 @@ TEST(TxtFileLineCounter, CountsLineFeedsAndAnUnterminatedLastLine) {
 }
 
 // A file of exactly one 64 MiB chunk without a final LF still counts its last line.
-TEST(TxtFileLineCounter, LastLineOfAnExactChunkCounts) {
+TEST(TxtFileLineCounter, LastLineOfAnExactChunkCountsAndCrLfAcrossChunks) {
     QTemporaryDir dir;
     QByteArray bytes(TTxtFileLineCounter::kChunkSize, 'x');
     bytes[10] = '\n';
@@ -52,6 +56,12 @@ TEST(TxtFileLineCounter, LastLineOfAnExactChunkCounts) {
     bytes[bytes.size() - 1] = '\n';
     WriteFile(dir, QStringLiteral("chunk.txt"), bytes);
     EXPECT_EQ(TTxtFileLineCounter::CountLines(path), 2);
+    // A CR LF pair split by the chunk boundary is one line break.
+    bytes[bytes.size() - 1] = '\r';
+    WriteFile(dir, QStringLiteral("chunk.txt"), bytes + "\nz");
+    EXPECT_EQ(TTxtFileLineCounter::CountLines(path), 3);
+    WriteFile(dir, QStringLiteral("chunk.txt"), bytes + "z");
+    EXPECT_EQ(TTxtFileLineCounter::CountLines(path), 3);
 }
 
 TEST(FileLineCountCache, RecountsOnlyWhenTheFileChanges) {
