@@ -1,6 +1,7 @@
 // Date-layout detection: one value per named format of the table (each chosen
 // so that no earlier row takes it), the spreadsheet serial forms, the cases
 // the matching order settles, value preparation and the failures.
+#include "QtPrinters.h"
 #include "DateFormatDetector.h"
 
 #include <gtest/gtest.h>
