@@ -247,24 +247,24 @@ QDateTime TDateFormatParser::ParseDateTime(const QString& value, const QString& 
                               ? m_detector.Detect(value)
                               : TableFormatOf(formatName);
     if (TDateFormatDetector::IsCannotDetect(table))
-        throw TConvertError(NotADateMessage(value));
+        throw EConvertError(NotADateMessage(value));
     if (table == TDateFormatDetector::kISODate) {
         const QString inner = IsoDateInner(prepared);
         const QString innerFormat = m_detector.Detect(inner);
         if (!prepared.startsWith(QLatin1String("ISODate"), Qt::CaseInsensitive) ||
             innerFormat == TDateFormatDetector::kISODate || TDateFormatDetector::IsCannotDetect(innerFormat))
-            throw TConvertError(NotADateMessage(value));
+            throw EConvertError(NotADateMessage(value));
         return ParseWithExpression(inner.trimmed(), innerFormat);
     }
     if (IsSpreadsheetFormat(table)) {
         bool ok = false;
         const double serial = QLocale::c().toDouble(prepared, &ok);
         if (!ok || !ReadingPatterns().value(table).regex.match(prepared).hasMatch())
-            throw TConvertError(NotADateMessage(value));
+            throw EConvertError(NotADateMessage(value));
         return DateTimeFromSerial(serial);
     }
     if (!ReadingPatterns().contains(table))
-        throw TConvertError(QStringLiteral("Unknown date format: %1").arg(formatName));
+        throw EConvertError(QStringLiteral("Unknown date format: %1").arg(formatName));
     return ParseWithExpression(prepared, table);
 }
 
@@ -272,7 +272,7 @@ QDateTime TDateFormatParser::ParseWithExpression(const QString& value, const QSt
     const ReadingPattern& pattern = ReadingPatterns()[tableFormat];
     const QRegularExpressionMatch match = pattern.regex.match(value);
     if (!match.hasMatch())
-        throw TConvertError(NotADateMessage(value));
+        throw EConvertError(NotADateMessage(value));
 
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
     bool hasYear = false, hasHour = false, hasMinute = false;
@@ -315,7 +315,7 @@ QDateTime TDateFormatParser::ParseWithExpression(const QString& value, const QSt
                         month = m + 1;
                 }
                 if (month == 0)
-                    throw TConvertError(NotADateMessage(value));
+                    throw EConvertError(NotADateMessage(value));
             }
         } else if (token == QLatin1String("DAY_REG") || token == QLatin1String("DAY_2_REG")) {
             day = numeric ? number : day;
@@ -343,10 +343,10 @@ QDateTime TDateFormatParser::ParseWithExpression(const QString& value, const QSt
 
     const QDate date(year, month, day);
     if (!date.isValid())
-        throw TConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
     const QTime time(hour, minute, second, millisecond);
     if (!time.isValid())
-        throw TConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
     return QDateTime(date, time, Qt::UTC);
 }
 

@@ -53,7 +53,7 @@ public:
     QString ConvertText(const QString& value, const QString& chosenFormat);
 
     // Reads value as formatName (a table name, a stored name, or "detect per
-    // record"). Raises TConvertError when the value does not fit the format
+    // record"). Raises EConvertError when the value does not fit the format
     // or names an impossible date or time. Zone offsets are not applied.
     QDateTime ParseDateTime(const QString& value, const QString& formatName);
 

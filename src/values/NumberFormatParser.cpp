@@ -116,7 +116,7 @@ QString TNumberFormatParser::HexToDecimal(const QString& value) {
     bool ok = !digits.isEmpty() && digits.size() <= 16;
     const qulonglong number = ok ? digits.toULongLong(&ok, 16) : 0;
     if (!ok)
-        throw TConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
     // Sixteen digits with the top bit set read as a negative 64-bit integer.
     return QString::number(qlonglong(number));
 }

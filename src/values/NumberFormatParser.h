@@ -35,7 +35,7 @@ public:
 
     TNumberFormat DetectFormat(const QString& value) const;
 
-    // Raises TConvertError when a hexadecimal value does not fit 64 bits or
+    // Raises EConvertError when a hexadecimal value does not fit 64 bits or
     // holds other characters.
     QString ConvertValue(const QString& value, TNumberFormat format, const QString& targetKind) const;
 

@@ -16,7 +16,7 @@ constexpr double kLastSerial = 2958466.0; // exclusive
 
 QDateTime DateTimeFromSerial(double serial) {
     if (!std::isfinite(serial) || serial <= kFirstSerial - 1 || serial >= kLastSerial)
-        throw TConvertError(QStringLiteral("'%1' is not a valid date and time")
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time")
                                 .arg(QString::number(serial, 'g', 15)));
     double days = std::trunc(serial);
     // The time of day is the fraction's distance from midnight, also for

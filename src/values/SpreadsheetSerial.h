@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-// Raises TConvertError "'<x>' is not a valid date and time" when x lies
+// Raises EConvertError "'<x>' is not a valid date and time" when x lies
 // outside the years 1 to 9999. The result carries no time zone (UTC spec) so
 // that every wall-clock time exists.
 QDateTime DateTimeFromSerial(double serial);

@@ -8,9 +8,9 @@
 
 // Any failure of the value layer (for example a field list that does not fit
 // the sampled columns).
-class TValueError : public std::runtime_error {
+class EValueError : public std::runtime_error {
 public:
-    explicit TValueError(const QString& message)
+    explicit EValueError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
 
     const QString& Message() const { return m_message; }
@@ -20,7 +20,7 @@ private:
 };
 
 // A text that cannot become the date, time or number its format promises.
-class TConvertError : public TValueError {
+class EConvertError : public EValueError {
 public:
-    using TValueError::TValueError;
+    using EValueError::EValueError;
 };

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     try {
         parser.ParseDateTime(value, format);
-    } catch (const TConvertError&) {
+    } catch (const EConvertError&) {
     }
     try {
         parser.ConvertText(value, parser.ConvertFormat(format));
-    } catch (const TConvertError&) {
+    } catch (const EConvertError&) {
     }
     return 0;
 }

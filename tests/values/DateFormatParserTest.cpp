@@ -129,7 +129,7 @@ TEST(DateFormatParser, ValuesThatDoNotFitAreErrors) {
         try {
             const QDateTime result = parser.ParseDateTime(QString::fromUtf8(c.value), QString::fromUtf8(c.format));
             ADD_FAILURE() << "read as " << Text(result).toStdString();
-        } catch (const TConvertError& error) {
+        } catch (const EConvertError& error) {
             EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
         }
     }
@@ -153,7 +153,7 @@ TEST(DateFormatParser, ConvertsSpreadsheetSerials) {
     try {
         parser.ConvertText("3000000", "Excel Date");
         ADD_FAILURE() << "no error";
-    } catch (const TConvertError& error) {
+    } catch (const EConvertError& error) {
         EXPECT_EQ(error.Message(), "'3000000' is not a valid date and time");
     }
 }

@@ -110,7 +110,7 @@ TEST(NumberFormatParser, HexadecimalThatDoesNotFitIsAConversionError) {
         try {
             parser.ConvertValue(value, TNumberFormat::nfHex, "DB");
             ADD_FAILURE() << "no error";
-        } catch (const TConvertError& error) {
+        } catch (const EConvertError& error) {
             EXPECT_EQ(error.Message(), QStringLiteral("'%1' is not a valid integer value").arg(value));
         }
     }
