@@ -1,0 +1,67 @@
+// Block-wise decoding with cuts on character boundaries.
+#include "TextDecoder.h"
+
+#include "AnsiCodePage.h"
+#include "TextEncoding.h"
+
+namespace {
+
+constexpr auto kUnicodeFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+bool IsUtf8Continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+} // namespace
+
+TTextDecoder::TTextDecoder(const QString& encodingName) {
+    if (encodingName == EncodingNames::kUnicodeBigEndian) {
+        m_kind = Kind::Utf16Be;
+        m_unicodeDecoder.emplace(QStringConverter::Utf16BE, kUnicodeFlags);
+    } else if (encodingName == EncodingNames::kUnicode) {
+        m_kind = Kind::Utf16Le;
+        m_unicodeDecoder.emplace(QStringConverter::Utf16LE, kUnicodeFlags);
+    } else if (encodingName == EncodingNames::kUtf8) {
+        m_kind = Kind::Utf8;
+        m_unicodeDecoder.emplace(QStringConverter::Utf8, kUnicodeFlags);
+    } else {
+        m_kind = Kind::Ansi;
+    }
+}
+
+QString TTextDecoder::Decode(QByteArrayView bytes) {
+    if (m_unicodeDecoder)
+        return m_unicodeDecoder->decode(bytes);
+    return TAnsiCodePage::Decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
+}
+
+qsizetype TTextDecoder::CharBoundary(QByteArrayView bytes, qsizetype end) const {
+    switch (m_kind) {
+    case Kind::Ansi:
+        return end;
+    case Kind::Utf8: {
+        // A continuation byte at the cut means a character would be split:
+        // step back to its lead byte (at most three bytes in valid UTF-8; in
+        // malformed text we stop there and let the decoder replace).
+        for (int step = 0; step < 3 && end > 0 && end < bytes.size() && IsUtf8Continuation(bytes[end]); ++step)
+            --end;
+        return end;
+    }
+    case Kind::Utf16Le:
+    case Kind::Utf16Be: {
+        end &= ~qsizetype(1);
+        if (end >= 2 && end < bytes.size()) {
+            const auto hi = static_cast<unsigned char>(bytes[end - (m_kind == Kind::Utf16Le ? 1 : 2)]);
+            const auto lo = static_cast<unsigned char>(bytes[end - (m_kind == Kind::Utf16Le ? 2 : 1)]);
+            if (IsHighSurrogate(char16_t(hi << 8 | lo)))
+                end -= 2;
+        }
+        return end;
+    }
+    }
+    return end;
+}
