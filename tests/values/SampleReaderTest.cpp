@@ -1,0 +1,117 @@
+// Reading the ten-record sample through the reader contract, and sampling a
+// CSV whose columns hold integers, decimals, dates, date-times, booleans, long
+// text and mixed values.
+#include "QtPrinters.h"
+#include "SampleReader.h"
+#include "TableStruct.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A record source over CSV text held in memory (comma-separated, no quoting,
+// first line the header), keeping the reader contract.
+class TMemoryCsvReader {
+public:
+    explicit TMemoryCsvReader(const QString& text, bool rowCountKnown = true)
+        : m_lines(text.split(QLatin1Char('\n'))), m_rowCountKnown(rowCountKnown) {}
+
+    void OpenFirst(int) {
+        ++OpenCount;
+        m_current = 1;
+    }
+    void Close() { ++CloseCount; }
+    int ColumnCount() const { return int(m_lines.first().split(QLatin1Char(',')).size()); }
+    QString ColumnName(int i) const { return m_lines.first().split(QLatin1Char(',')).value(i); }
+    // Like a text file's line count, this counts the trailing blank line.
+    int RowCount() const { return int(m_lines.size()) - 1; }
+    bool IsRowCountUnknown() const { return !m_rowCountKnown; }
+    bool HasNext() const { return m_current < m_lines.size() && !m_lines.at(m_current).isEmpty(); }
+    void Next() {
+        ++m_current;
+        ++NextCount;
+    }
+    QString Value(int i) const { return m_lines.at(m_current).split(QLatin1Char(',')).value(i); }
+
+    int OpenCount = 0;
+    int CloseCount = 0;
+    int NextCount = 0;
+
+private:
+    QStringList m_lines;
+    bool m_rowCountKnown;
+    qsizetype m_current = 0;
+};
+
+QString Csv(int dataRows) {
+    QString text = "id,price,day,stamp,active,notes,mixed\n";
+    const QString longNote(300, QLatin1Char('n'));
+    for (int r = 1; r <= dataRows; ++r) {
+        text += QStringLiteral("%1,%2.%3,2020-05-%4,2020-05-%4 10:30:%5,%6,%7,%8\n")
+                    .arg(r)
+                    .arg(r * 3)
+                    .arg(r % 10)
+                    .arg(r + 10)
+                    .arg(r + 20)
+                    .arg(r % 2 ? "true" : "false")
+                    .arg(r == 4 ? longNote : QStringLiteral("short note"))
+                    .arg(r % 3 ? QString::number(r) : QStringLiteral("n%1").arg(r));
+    }
+    return text;
+}
+
+TEST(SampleReader, ReadsAtMostTenRecordsAndClosesTheReader) {
+    // Record 11 holds a word in the integer column: it must not be sampled.
+    QString text = Csv(10) + "oops,1.5,2020-05-30,2020-05-30 10:30:00,true,x,1\n";
+    TMemoryCsvReader reader(text);
+    const TSourceSample sample = ReadSourceSampleFrom(reader);
+    EXPECT_EQ(sample.ColumnNames, (QStringList{"id", "price", "day", "stamp", "active", "notes", "mixed"}));
+    ASSERT_EQ(sample.Rows.size(), 10);
+    EXPECT_EQ(sample.Rows.first().first(), "1");
+    EXPECT_EQ(sample.Rows.last().first(), "10");
+    EXPECT_EQ(reader.NextCount, 9); // between records, not after the last
+    EXPECT_EQ(reader.OpenCount, 1);
+    EXPECT_EQ(reader.CloseCount, 1);
+}
+
+TEST(SampleReader, StopsAtTheEndOfData) {
+    for (bool rowCountKnown : {true, false}) {
+        SCOPED_TRACE(rowCountKnown ? "row count known" : "row count unknown");
+        TMemoryCsvReader reader(Csv(3), rowCountKnown);
+        EXPECT_EQ(ReadSourceSampleFrom(reader).Rows.size(), 3);
+        EXPECT_EQ(reader.CloseCount, 1);
+    }
+    TMemoryCsvReader headerOnly("a,b\n");
+    const TSourceSample sample = ReadSourceSampleFrom(headerOnly);
+    EXPECT_EQ(sample.ColumnNames, (QStringList{"a", "b"}));
+    EXPECT_TRUE(sample.Rows.isEmpty());
+}
+
+TEST(SampleReader, SampledCsvGivesTheExpectedTypesAndFormats) {
+    TMemoryCsvReader reader(Csv(12));
+    const TSourceSample sample = ReadSourceSampleFrom(reader);
+    TRegionalSettings settings = TRegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    TTableStruct source(settings);
+    source.SetFieldNames(sample.ColumnNames);
+    source.ReadSourceSampleForFieldTypes(sample.Rows);
+    const TNameValueList types = source.GetFieldTypeNames();
+    EXPECT_EQ(types.Value("id"), "ftInteger");
+    EXPECT_EQ(types.Value("price"), "ftFloat");
+    EXPECT_EQ(types.Value("day"), "ftDateTime");
+    EXPECT_EQ(types.Value("stamp"), "ftDateTime");
+    EXPECT_EQ(types.Value("active"), "ftString");
+    EXPECT_EQ(types.Value("notes"), "ftMemo");
+    EXPECT_EQ(types.Value("mixed"), "ftString");
+
+    TTableStruct target(settings);
+    target.SetDBType("Access");
+    target.SetFieldNames(sample.ColumnNames);
+    target.ReadSourceSampleForToFile(sample.Rows);
+    EXPECT_EQ(target.DateFormats().Names(), (QStringList{"day", "stamp"}));
+    EXPECT_EQ(target.DateFormats().Value("day"), "yyyy-mm-dd");
+    EXPECT_EQ(target.DateFormats().Value("stamp"), "yyyy-mm-dd hh:mi:ss");
+    EXPECT_EQ(target.NumberFields(), (QStringList{"id", "price"}));
+}
+
+} // namespace
