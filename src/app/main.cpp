@@ -1,18 +1,20 @@
-// Entry point: with arguments the program runs headless, without it opens
-// the main window.
-#include "MainWindow.h"
+// Program entry: module start-up, the application object, its run, exit 0.
+// With any argument the program runs without a window; without, it shows
+// the main window. The exit code is 0 whatever happened: a command-line run
+// reports through its log.
+#include "AppModules.h"
+#include "Larkspan.h"
 
-#include <QApplication>
-#include <QCoreApplication>
+#include <QStringList>
 
 int main(int argc, char* argv[]) {
-    if (argc > 1) {
-        QCoreApplication app(argc, argv);
-        return 0;
-    }
-    QApplication app(argc, argv);
-    TMainForm window;
-    window.show();
-    app.exec();
+    InitializeModules();
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine.append(QString::fromLocal8Bit(argv[i]));
+    TApp::SetCommandLine(commandLine);
+    if (TLarkspan* app = TLarkspan::GetInstance())
+        app->Run(); // frees the application object at its end
+    FinalizeModules();
     return 0;
 }
