@@ -81,10 +81,11 @@ void TApp::Run() {
     if (IsCmdLineMode()) {
         // A command-line run reports through its log; its outcome does not
         // change the exit code.
-        std::unique_ptr<QCoreApplication> core;
+        // argc and argv must outlive the application object made from them.
         int argc = 1;
-        QByteArray program = QCoreApplication::instance() ? QByteArray() : g_commandLine.value(0).toLocal8Bit();
+        QByteArray program = g_commandLine.value(0).toLocal8Bit();
         char* argv[] = {program.data(), nullptr};
+        std::unique_ptr<QCoreApplication> core;
         if (!QCoreApplication::instance())
             core = std::make_unique<QCoreApplication>(argc, argv);
         try {

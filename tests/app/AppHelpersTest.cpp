@@ -117,3 +117,32 @@ TEST(VersionInfo, BinaryArchFromTheExecutableHeader) {
 }
 
 } // namespace
+
+#include "AnsiCodePage.h"
+#include "AppModules.h"
+#include "DebugHelper.h"
+#include "RegistryKey.h"
+
+namespace {
+
+TEST(AppModules, StartUpAttachesTheDebugLogAndReadsTheCodePageSetting) {
+    TestHome();
+    TRegistryKey key("Software\\Corvane\\Larkspan");
+    key.WriteString(kAnsiCodePageValue, "ISO-8859-15");
+    InitializeModules();
+    EXPECT_NE(TDebugHelper::Appender(), nullptr);
+    EXPECT_EQ(TAnsiCodePage::Name(), "ISO-8859-15");
+    FinalizeModules();
+    EXPECT_EQ(TDebugHelper::Appender(), nullptr);
+
+    key.WriteString(kAnsiCodePageValue, "no-such-page");
+    InitializeModules();
+    EXPECT_EQ(TAnsiCodePage::Name(), "ISO-8859-15"); // unknown names are refused
+    EXPECT_TRUE(TDebugHelper::GetLogText().contains("[error]\tUnknown ANSI code page \"no-such-page\""));
+    FinalizeModules();
+
+    key.DeleteValue(kAnsiCodePageValue);
+    TAnsiCodePage::SetName(TAnsiCodePage::kDefaultName);
+}
+
+} // namespace

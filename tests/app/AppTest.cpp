@@ -96,6 +96,26 @@ TEST_F(Application, CreatesPublishesAndFreesInOrder) {
     EXPECT_EQ(Messages(trace.appender), expected);
 }
 
+// An application whose session object factory cannot be made.
+class TBrokenStart : public TPellworth {
+public:
+    TBrokenStart() : TPellworth({"/usr/bin/larkspan", "x"}) {}
+    using TPellworth::Initialize;
+    std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() override {
+        throw EAppError("factory failed");
+    }
+};
+
+TEST_F(Application, FailedConstructionIsReportedAndLeavesNoInstance) {
+    ScopedAppender errors(TLog::Global());
+    errors.appender.SetLevelError();
+    TBrokenStart app;
+    EXPECT_FALSE(app.Initialize());
+    EXPECT_FALSE(TApp::HasInstance());
+    EXPECT_EQ(TConvertSessionObjectFactory::Current(), nullptr);
+    EXPECT_EQ(Messages(errors.appender), QStringList({"[error]\tfactory failed"}));
+}
+
 TEST_F(Application, AnyArgumentChoosesCommandLineMode) {
     struct TCase {
         const char* name;
