@@ -1,6 +1,7 @@
 #include "DBConvertApp.h"
 
 #include "AppError.h"
+#include "FileLogAppender.h"
 #include "Log.h"
 
 #include <cstdio>
@@ -14,6 +15,19 @@ QString ProductCodePart(bool destination) {
         return {};
     return destination ? code.mid(to + 2) : code.left(to);
 }
+
+// Keeps an appender on a logger for one scope, also when a log call throws.
+class TAttachedAppender {
+public:
+    TAttachedAppender(TLogger& logger, TLogAppender& appender) : m_logger(logger), m_appender(appender) {
+        m_logger.AddAppender(&m_appender);
+    }
+    ~TAttachedAppender() { m_logger.RemoveAppender(&m_appender); }
+
+private:
+    TLogger& m_logger;
+    TLogAppender& m_appender;
+};
 
 } // namespace
 
@@ -59,15 +73,28 @@ QStringList TDBConvertApp::MaskedArguments(const QStringList& arguments) {
     return masked;
 }
 
+QString TDBConvertApp::ArgumentValue(const QStringList& arguments, const QString& name) {
+    for (const QString& argument : arguments) {
+        const qsizetype eq = argument.indexOf(QLatin1Char('='));
+        if (eq >= 0 && argument.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return argument.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
 bool TDBConvertApp::RunCmdLine() {
     TLogger& log = TLog::GetLogger(QStringLiteral("cmdline"));
+    // The run's log file, as every command-line run will have it.
+    TFileLogAppender logFile(ArgumentValue(Arguments(), QStringLiteral("logfile")));
+    logFile.SetLevelInfo();
+    const TAttachedAppender attached(log, logFile);
     const QString arguments = MaskedArguments(Arguments()).join(QLatin1Char(' '));
     const QString notYet = QStringLiteral("Command-line runs are not available yet; nothing was run.");
-    log.Info(QStringLiteral("Arguments: ") + arguments);
-    log.Error(notYet);
     TLog::Global().Debug(QStringLiteral("Command line: ") + arguments);
     TLog::Global().Debug(notYet);
     std::fprintf(stderr, "%s: %s\n", AppName().toLocal8Bit().constData(), notYet.toLocal8Bit().constData());
+    log.Info(QStringLiteral("Arguments: ") + arguments);
+    log.Error(notYet);
     return false;
 }
 

@@ -15,6 +15,8 @@ public:
 
     void CreateDBObjects() override;
     void FreeDBObjects() override;
+    // Writes the (password-masked) arguments and the notice that nothing
+    // was run to the "cmdline" logger, which logs to the "logfile" argument.
     bool RunCmdLine() override;
     QString GetSystemInfo() const override;
 
@@ -30,6 +32,9 @@ public:
     // "name=value" arguments with any password value replaced by "***", as
     // they may be logged.
     static QStringList MaskedArguments(const QStringList& arguments);
+    // The trimmed value of the first "name=value" argument whose name
+    // matches in any case; empty when there is none.
+    static QString ArgumentValue(const QStringList& arguments, const QString& name);
 
 protected:
     using TConvertApp::TConvertApp;

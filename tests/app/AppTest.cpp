@@ -155,6 +155,17 @@ TEST_F(Application, CommandLineRunLogsItsArgumentsAndSaysItRanNothing) {
     EXPECT_FALSE(cmdline.appender.GetText().contains("secret"));
 }
 
+TEST_F(Application, ArgumentValuesByNameAnyCaseFirstOneCounts) {
+    const QStringList arguments = {"flag", "LogFile= /a b.log ", "logfile=/second.log", "x==y", "empty="};
+    EXPECT_EQ(TDBConvertApp::ArgumentValue(arguments, "logfile"), "/a b.log");
+    EXPECT_EQ(TDBConvertApp::ArgumentValue(arguments, "x"), "=y");
+    EXPECT_EQ(TDBConvertApp::ArgumentValue(arguments, "empty"), "");
+    EXPECT_EQ(TDBConvertApp::ArgumentValue(arguments, "flag"), "");
+    EXPECT_EQ(TDBConvertApp::ArgumentValue(arguments, "session"), "");
+    EXPECT_EQ(TDBConvertApp::MaskedArguments({"access_password=p w", "PASSWORD=x", "user=u", "password"}),
+              QStringList({"access_password=***", "PASSWORD=***", "user=u", "password"}));
+}
+
 TEST_F(Application, AppNameIsTheFileNameWithoutExe) {
     const std::pair<const char*, const char*> cases[] = {
         {"/usr/bin/larkspan", "larkspan"},
