@@ -5,7 +5,13 @@
 #include "AppModules.h"
 #include "Larkspan.h"
 
+#include "AppError.h"
+#include "Log.h"
+
 #include <QStringList>
+
+#include <cstdio>
+#include <exception>
 
 int main(int argc, char* argv[]) {
     InitializeModules();
@@ -13,8 +19,18 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i)
         commandLine.append(QString::fromLocal8Bit(argv[i]));
     TApp::SetCommandLine(commandLine);
-    if (TLarkspan* app = TLarkspan::GetInstance())
-        app->Run(); // frees the application object at its end
+    try {
+        if (TLarkspan* app = TLarkspan::GetInstance())
+            app->Run(); // frees the application object at its end
+    } catch (const std::exception& e) {
+        // Nothing is left to report it but the console and the log.
+        std::fprintf(stderr, "%s\n", e.what());
+        try {
+            TLog::Global().Error(QString::fromUtf8(e.what()));
+        } catch (const EInOutError&) {
+            // the exception log itself cannot be written; the console has it
+        }
+    }
     FinalizeModules();
     return 0;
 }

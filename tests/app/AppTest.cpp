@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -142,17 +144,20 @@ TEST_F(Application, AnyArgumentChoosesCommandLineMode) {
 TEST_F(Application, CommandLineRunLogsItsArgumentsAndSaysItRanNothing) {
     ScopedAppender cmdline(TLog::GetLogger("cmdline"));
     cmdline.appender.SetLevelInfo();
-    TApp::SetCommandLine({"/usr/bin/larkspan", "session=/s/a.ldr", "access_password=secret", "logfile=x.log"});
+    QTemporaryDir dir;
+    const QString logFile = dir.filePath("x.log");
+    TApp::SetCommandLine({"/usr/bin/larkspan", "session=/s/a.ldr", "access_password=secret", "logfile=" + logFile});
     TLarkspan* app = TLarkspan::GetInstance();
     ASSERT_NE(app, nullptr);
     EXPECT_FALSE(app->RunCmdLine());
     EXPECT_FALSE(app->GUIMode());
     const QStringList expected = {
-        "[info]\tArguments: session=/s/a.ldr access_password=*** logfile=x.log",
+        "[info]\tArguments: session=/s/a.ldr access_password=*** logfile=" + logFile,
         "[error]\tCommand-line runs are not available yet; nothing was run.",
     };
     EXPECT_EQ(Messages(cmdline.appender), expected);
     EXPECT_FALSE(cmdline.appender.GetText().contains("secret"));
+    EXPECT_TRUE(QFileInfo(logFile).size() > 0);
 }
 
 TEST_F(Application, ArgumentValuesByNameAnyCaseFirstOneCounts) {
