@@ -2,10 +2,9 @@
 // With any argument the program runs without a window; without, it shows
 // the main window. The exit code is 0 whatever happened: a command-line run
 // reports through its log.
+#include "AppError.h"
 #include "AppModules.h"
 #include "Larkspan.h"
-
-#include "AppError.h"
 #include "Log.h"
 
 #include <QStringList>
