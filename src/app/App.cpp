@@ -25,6 +25,8 @@ TApp::TApp(const QStringList& commandLine)
 
 TApp::~TApp() {
     FreeGuiAppenders();
+    if (m_guiMode)
+        SetGUIMode(false);
 }
 
 void TApp::SetCommandLine(const QStringList& commandLine) {
@@ -97,6 +99,7 @@ void TApp::Run() {
     }
     // The background update check belongs here; this build has none.
     m_guiMode = true;
+    SetGUIMode(true);
     AttachGuiAppenders();
     RunGUI();
     FreeGuiAppenders();
@@ -141,6 +144,3 @@ QString TApp::GetSystemInfo() const {
            QStringLiteral("System Decimal Separator: ") + locale.decimalPoint();
 }
 
-bool IsGUIMode() {
-    return TApp::HasInstance() && TApp::GetInstance().GUIMode();
-}

@@ -9,6 +9,9 @@
 // (TConvertApp's) creates the factories and services.
 #pragma once
 
+// IsGUIMode() is true while the application object runs in graphical mode.
+#include "AppSwitches.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +74,3 @@ private:
     QStringList m_arguments;
     std::unique_ptr<TFileLogAppender> m_fileLogAppender;
 };
-
-// True when the application object exists and runs in graphical mode.
-bool IsGUIMode();

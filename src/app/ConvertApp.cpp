@@ -4,14 +4,6 @@
 #include "ConvertSessionObjectFactory.h"
 #include "Log.h"
 
-namespace {
-bool g_useStandardDateTimeText = false;
-}
-
-bool GetUseStandardDateTimeText() {
-    return g_useStandardDateTimeText;
-}
-
 TConvertApp::~TConvertApp() {
     // Normally Run() has freed everything. Later levels are gone by now, so
     // only this level's own objects can be released here.
@@ -34,7 +26,7 @@ bool TConvertApp::Initialize() {
         TLog::Global().Debug(QStringLiteral("TConvertApp.Create CreateDBObjects"));
         CreateDBObjects();
         TConvertSessionObjectFactory::SetCurrent(m_sessionObjectFactory.get());
-        g_useStandardDateTimeText = UseStandardDateTimeText();
+        SetUseStandardDateTimeText(UseStandardDateTimeText());
         // The batch-file creator and the session manager join here once
         // batch files and session saving exist.
         return true;

@@ -38,6 +38,3 @@ private:
 
     std::unique_ptr<TConvertSessionObjectFactory> m_sessionObjectFactory;
 };
-
-// The value of UseStandardDateTimeText of the running application.
-bool GetUseStandardDateTimeText();
