@@ -269,7 +269,7 @@ QDateTime TDateFormatParser::ParseDateTime(const QString& value, const QString& 
 }
 
 QDateTime TDateFormatParser::ParseWithExpression(const QString& value, const QString& tableFormat) const {
-    const ReadingPattern& pattern = ReadingPatterns()[tableFormat];
+    const ReadingPattern& pattern = *ReadingPatterns().constFind(tableFormat);
     const QRegularExpressionMatch match = pattern.regex.match(value);
     if (!match.hasMatch())
         throw EConvertError(NotADateMessage(value));
