@@ -269,67 +269,54 @@ QDateTime TDateFormatParser::ParseDateTime(const QString& value, const QString& 
 }
 
 QDateTime TDateFormatParser::ParseWithExpression(const QString& value, const QString& tableFormat) const {
-    const ReadingPattern& pattern = ReadingPatterns()[tableFormat];
+    const ReadingPattern& pattern = *ReadingPatterns().constFind(tableFormat);
     const QRegularExpressionMatch match = pattern.regex.match(value);
     if (!match.hasMatch())
         throw EConvertError(NotADateMessage(value));
 
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
     bool hasYear = false, hasHour = false, hasMinute = false;
-    QString century;
     QString previousGroup;
     QString previousText;
     for (int i = 0; i < pattern.groupTexts.size(); ++i) {
         const QString& group = pattern.groupTexts.at(i);
         const QString text = match.captured(i + 1).trimmed();
         const QString token = TokenRegexes().value(group);
-        bool numeric = false;
-        const int number = text.toInt(&numeric);
-        if (token == QLatin1String("YEAR_4_REG") && !hasYear) {
-            hasYear = numeric;
-            year = numeric ? number : year;
-        } else if (token == QLatin1String("YEAR_2_REG") && !hasYear) {
-            const QString prefix = previousGroup == kCenturyGroup ? previousText : QStringLiteral("20");
-            const int fullYear = (prefix + text).toInt(&numeric);
-            hasYear = numeric;
-            year = numeric ? fullYear : year;
-        } else if (token == QLatin1String("MONTH_D_REG") || token == QLatin1String("MONTH_D_2_REG")) {
-            month = numeric ? number : month;
+        if (token.isEmpty() || (text.isEmpty() && token != QLatin1String("MONTH_W_REG"))) {
+            // Not a date part (designator, zone sign, century), or an
+            // optional part that is absent: the default stays.
         } else if (token == QLatin1String("MONTH_W_REG")) {
-            const int fromName = m_translator.MonthToNumber(text).toInt(&numeric);
-            if (numeric) {
-                month = fromName;
-            } else {
-                // Full month names, which the short-name mapping leaves
-                // unreadable, in English or in the user's language.
-                static const QStringList english = [] {
-                    QStringList names;
-                    for (int m = 1; m <= 12; ++m)
-                        names << QLocale::c().monthName(m, QLocale::LongFormat);
-                    return names;
-                }();
-                month = 0;
-                for (int m = 0; m < 12 && month == 0; ++m) {
-                    if (text.compare(english.at(m), Qt::CaseInsensitive) == 0 ||
-                        (m < m_longMonthNames.size() && text.compare(m_longMonthNames.at(m), Qt::CaseInsensitive) == 0))
-                        month = m + 1;
-                }
-                if (month == 0)
-                    throw EConvertError(NotADateMessage(value));
-            }
-        } else if (token == QLatin1String("DAY_REG") || token == QLatin1String("DAY_2_REG")) {
-            day = numeric ? number : day;
-        } else if (token == QLatin1String("HOUR_REG") && !hasHour) {
-            hasHour = true;
-            hour = numeric ? number : hour;
-        } else if (token == QLatin1String("MINUTE_REG") && !hasMinute) {
-            hasMinute = true;
-            minute = numeric ? number : minute;
-        } else if (token == QLatin1String("SECOND_REG")) {
-            second = numeric ? number : second;
+            month = MonthFromName(text, value);
         } else if (token.contains(QLatin1Char('F'))) {
             // Fraction digits of a second; the first three give milliseconds.
             millisecond = text.left(3).leftJustified(3, QLatin1Char('0')).toInt();
+        } else {
+            // The expressions admit a few non-digits (a "|" in a day); such a
+            // part is no number and the value no date.
+            bool numeric = false;
+            const int number = text.toInt(&numeric);
+            if (!numeric)
+                throw EConvertError(NotADateMessage(value));
+            if (token == QLatin1String("YEAR_4_REG") && !hasYear) {
+                hasYear = true;
+                year = number;
+            } else if (token == QLatin1String("YEAR_2_REG") && !hasYear) {
+                // A preceding "(19|20)" group gives the century.
+                hasYear = true;
+                year = (previousGroup == kCenturyGroup ? previousText.toInt() : 20) * 100 + number;
+            } else if (token == QLatin1String("MONTH_D_REG") || token == QLatin1String("MONTH_D_2_REG")) {
+                month = number;
+            } else if (token == QLatin1String("DAY_REG") || token == QLatin1String("DAY_2_REG")) {
+                day = number;
+            } else if (token == QLatin1String("HOUR_REG") && !hasHour) {
+                hasHour = true;
+                hour = number;
+            } else if (token == QLatin1String("MINUTE_REG") && !hasMinute) {
+                hasMinute = true;
+                minute = number;
+            } else if (token == QLatin1String("SECOND_REG")) {
+                second = number;
+            }
         }
         previousGroup = group;
         previousText = text;
@@ -348,6 +335,27 @@ QDateTime TDateFormatParser::ParseWithExpression(const QString& value, const QSt
     if (!time.isValid())
         throw EConvertError(QStringLiteral("Invalid argument to time encode"));
     return QDateTime(date, time, Qt::UTC);
+}
+
+int TDateFormatParser::MonthFromName(const QString& word, const QString& value) const {
+    bool numeric = false;
+    const int month = m_translator.MonthToNumber(word).toInt(&numeric);
+    if (numeric && month >= 1 && month <= 12)
+        return month;
+    // Full month names, which the short-name mapping leaves unreadable, in
+    // English or in the user's language.
+    static const QStringList english = [] {
+        QStringList names;
+        for (int m = 1; m <= 12; ++m)
+            names << QLocale::c().monthName(m, QLocale::LongFormat);
+        return names;
+    }();
+    for (int m = 0; m < 12; ++m) {
+        if (word.compare(english.at(m), Qt::CaseInsensitive) == 0 ||
+            (m < m_longMonthNames.size() && word.compare(m_longMonthNames.at(m), Qt::CaseInsensitive) == 0))
+            return m + 1;
+    }
+    throw EConvertError(NotADateMessage(value));
 }
 
 void TDateFormatParser::StripFraction() {

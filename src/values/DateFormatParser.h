@@ -96,6 +96,9 @@ private:
     void EnsureFormatTables() const;
     void ConvertSpreadsheetSerial();
     QDateTime ParseWithExpression(const QString& value, const QString& tableFormat) const;
+    // The month (1 to 12) a month name of value stands for; raises
+    // EConvertError for a word that is no month.
+    int MonthFromName(const QString& word, const QString& value) const;
 
     TDateFormatDetector m_detector;
     TDateLocaleTranslator m_translator;

@@ -6,6 +6,6 @@
 #include <QDateTime>
 
 // Raises EConvertError "'<x>' is not a valid date and time" when x lies
-// outside the years 1 to 9999. The result carries no time zone (UTC spec) so
+// outside the years 1 to 9999. The result carries no time zone (Qt::UTC) so
 // that every wall-clock time exists.
 QDateTime DateTimeFromSerial(double serial);

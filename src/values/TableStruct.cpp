@@ -99,8 +99,9 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
         CheckColumn("ReadSourceSampleForFieldTypes", field, i, columnCount);
         const TSampleColumn column(rows, i);
         TFieldType type = TFieldType::ftString;
-        const QString dateFormat = column.IsLongText() ? QString() : m_dateParser->DetectColumnFormat(rows, i);
-        if (column.IsLongText())
+        const bool longText = column.IsLongText();
+        const QString dateFormat = longText ? QString() : m_dateParser->DetectColumnFormat(rows, i);
+        if (longText)
             type = TFieldType::ftMemo;
         else if (CountsAsDate(dateFormat))
             type = m_dateParser->ConvertFormat(dateFormat).contains(QLatin1String("ff")) ? TFieldType::ftTimeStamp

@@ -1,22 +1,16 @@
 // Errors raised while recognising and converting values. Their message texts
 // reach run logs and the rejected-row file, so callers show them unchanged.
+// They are program errors like any other, so handlers that catch EAppError
+// to log and continue also see them.
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "AppError.h"
 
 // Any failure of the value layer (for example a field list that does not fit
 // the sampled columns).
-class EValueError : public std::runtime_error {
+class EValueError : public EAppError {
 public:
-    explicit EValueError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& Message() const { return m_message; }
-
-private:
-    QString m_message;
+    using EAppError::EAppError;
 };
 
 // A text that cannot become the date, time or number its format promises.

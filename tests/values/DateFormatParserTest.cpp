@@ -108,6 +108,8 @@ const FailureCase kFailures[] = {
     {"2020-05-15 10:30", "yyyy-mm-dd hh24:mi:ss", "'2020-05-15 10:30' is not a valid date and time"},
     {"15 Foo 2020", "dd mon yyyy", "'15 Foo 2020' is not a valid date and time"},
     {"15 Sept 2020", "dd mon yyyy", "'15 Sept 2020' is not a valid date and time"},
+    {"15  2020", "dd mon yyyy", "'15  2020' is not a valid date and time"},
+    {"|5/05/2020", "dd/mm/yyyy", "'|5/05/2020' is not a valid date and time"},
     {"", "yyyy-mm-dd", "'' is not a valid date and time"},
     {"abc", "detect per record", "'abc' is not a valid date and time"},
     {"ISODate(2020)", "ISODate", "'ISODate(2020)' is not a valid date and time"},

@@ -4,34 +4,47 @@
 #include "QtPrinters.h"
 #include "SampleReader.h"
 #include "TableStruct.h"
+#include "TxtReader.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
 
 namespace {
 
 // A record source over CSV text held in memory (comma-separated, no quoting,
-// first line the header), keeping the reader contract.
-class TMemoryCsvReader {
+// first line the header).
+class TMemoryCsvReader : public TDataReader {
 public:
     explicit TMemoryCsvReader(const QString& text, bool rowCountKnown = true)
         : m_lines(text.split(QLatin1Char('\n'))), m_rowCountKnown(rowCountKnown) {}
 
-    void OpenFirst(int) {
+    void Open() override {
         ++OpenCount;
         m_current = 1;
     }
-    void Close() { ++CloseCount; }
-    int ColumnCount() const { return int(m_lines.first().split(QLatin1Char(',')).size()); }
-    QString ColumnName(int i) const { return m_lines.first().split(QLatin1Char(',')).value(i); }
+    void Close() override { ++CloseCount; }
+    void GotoIndex(qint64 recordIndex) override { m_current = recordIndex; }
+    int ColumnCount() const override { return int(m_lines.first().split(QLatin1Char(',')).size()); }
+    QString ColumnName(int i) const override { return m_lines.first().split(QLatin1Char(',')).value(i); }
     // Like a text file's line count, this counts the trailing blank line.
-    int RowCount() const { return int(m_lines.size()) - 1; }
-    bool IsRowCountUnknown() const { return !m_rowCountKnown; }
-    bool HasNext() const { return m_current < m_lines.size() && !m_lines.at(m_current).isEmpty(); }
-    void Next() {
+    qint64 RowCount() const override { return m_lines.size() - 1; }
+    bool IsRowCountUnknown() const override { return !m_rowCountKnown; }
+    bool HasNext() const override { return m_current < m_lines.size() && !m_lines.at(m_current).isEmpty(); }
+    void Next() override {
         ++m_current;
         ++NextCount;
     }
-    QString Value(int i) const { return m_lines.at(m_current).split(QLatin1Char(',')).value(i); }
+    QString Value(int i) const override {
+        if (m_lines.at(m_current).contains(QLatin1String("broken")))
+            throw std::runtime_error("Read Data Error");
+        return m_lines.at(m_current).split(QLatin1Char(',')).value(i);
+    }
+    QString GetSourceDesc() const override { return QStringLiteral("memory"); }
+    QString BadFileName() const override { return QString(); }
 
     int OpenCount = 0;
     int CloseCount = 0;
@@ -40,7 +53,7 @@ public:
 private:
     QStringList m_lines;
     bool m_rowCountKnown;
-    qsizetype m_current = 0;
+    qint64 m_current = 0;
 };
 
 QString Csv(int dataRows) {
@@ -87,9 +100,17 @@ TEST(SampleReader, StopsAtTheEndOfData) {
     EXPECT_TRUE(sample.Rows.isEmpty());
 }
 
-TEST(SampleReader, SampledCsvGivesTheExpectedTypesAndFormats) {
-    TMemoryCsvReader reader(Csv(12));
+TEST(SampleReader, ClosesTheReaderWhenReadingFails) {
+    TMemoryCsvReader reader("a,b\n1,2\nbroken,3\n");
+    EXPECT_THROW(ReadSourceSampleFrom(reader), std::runtime_error);
+    EXPECT_EQ(reader.CloseCount, 1);
+}
+
+// Samples a CSV file through the text reader and checks the field types and
+// date formats chosen for its columns.
+void ExpectSampledTypesAndFormats(TDataReader& reader) {
     const TSourceSample sample = ReadSourceSampleFrom(reader);
+    ASSERT_EQ(sample.Rows.size(), 10);
     TRegionalSettings settings = TRegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 
     TTableStruct source(settings);
@@ -112,6 +133,28 @@ TEST(SampleReader, SampledCsvGivesTheExpectedTypesAndFormats) {
     EXPECT_EQ(target.DateFormats().Value("day"), "yyyy-mm-dd");
     EXPECT_EQ(target.DateFormats().Value("stamp"), "yyyy-mm-dd hh:mi:ss");
     EXPECT_EQ(target.NumberFields(), (QStringList{"id", "price"}));
+}
+
+TEST(SampleReader, SampledCsvGivesTheExpectedTypesAndFormats) {
+    TMemoryCsvReader reader(Csv(12));
+    ExpectSampledTypesAndFormats(reader);
+}
+
+TEST(SampleReader, SampledCsvFileGivesTheExpectedTypesAndFormats) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("sample.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Csv(12).replace("\n", "\r\n").toUtf8());
+    file.close();
+
+    TTxtReader reader;
+    reader.SetFileName(file.fileName());
+    reader.SetEncodingName("UTF-8");
+    reader.SetDelimiter(QLatin1Char(','));
+    reader.SetQuoteChar(QLatin1Char('"'));
+    reader.SetHasHeader(true);
+    ExpectSampledTypesAndFormats(reader);
 }
 
 } // namespace
