@@ -32,4 +32,7 @@ public:
 private:
     Kind m_kind;
     std::optional<QStringDecoder> m_unicodeDecoder; // empty for the ANSI code page
+    // windows-1252 is Latin-1 but for 0x80-0x9F; those 32 characters, taken
+    // once from the code page, let a block decode at Latin-1 speed.
+    QString m_cp1252High;
 };

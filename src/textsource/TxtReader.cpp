@@ -10,6 +10,14 @@ namespace {
 
 const QString kRecordLineBreak = QStringLiteral("\r\n");
 
+// Blank after trimming, without building the trimmed copy.
+bool IsBlank(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 void RemoveTrailingBlankNames(QStringList& names) {
     while (!names.isEmpty() && names.back().trimmed().isEmpty())
         names.removeLast();
@@ -123,7 +131,7 @@ void TTxtReader::Next() {
         // A blank line belongs to no record; inside an open quoted value,
         // though, it is part of the value.
         const bool insideQuotes = !starting && quoteCount % 2 == 1;
-        if (!insideQuotes && line.trimmed().isEmpty()) {
+        if (!insideQuotes && IsBlank(line)) {
             if (!m_blockReader->HasMore()) {
                 m_endOfData = true;
                 ++m_lineNumber;
