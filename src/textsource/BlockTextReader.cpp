@@ -114,6 +114,10 @@ void TBlockTextReader::ReadBlock() {
         const LineSpan last = m_lines.back();
         carried = QString(m_blockText.constData() + last.start, last.length);
     }
+    // Free the old block before decoding the next: at most one block's bytes,
+    // its text and the carried line are held at once.
+    m_blockText = QString();
+    m_lines.clear();
 
     // One byte past the proposed end tells whether the cut splits a character.
     const qint64 start = m_position;
