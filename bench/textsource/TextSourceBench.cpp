@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,19 @@ bench::LineDigest ReadAllLines(const std::string& path, const QString& encoding 
         digest.AddLine(reinterpret_cast<const char16_t*>(line.constData()), std::size_t(line.size()));
     }
     return digest;
+}
+
+// Reads the file once, untimed: on this machine freshly written pages are
+// not kept in the page cache, so the first timed case would measure the
+// disk instead of the code.
+void WarmPageCache(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return;
+    std::vector<char> buffer(1 << 20);
+    while (std::fread(buffer.data(), 1, buffer.size(), in) == buffer.size()) {
+    }
+    std::fclose(in);
 }
 
 void BenchBlockReading(const std::string& path, double megabytes) {
@@ -193,6 +207,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double megabytes = double(std::filesystem::file_size(path)) / 1e6;
+    WarmPageCache(path);
     BenchBlockReading(path, megabytes);
     BenchAnsiBlockReading(path, megabytes);
     BenchTxtReader(path, megabytes);

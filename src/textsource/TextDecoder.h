@@ -23,6 +23,8 @@ public:
 
     // Decodes the next piece of text. A byte-order mark is kept as U+FEFF.
     QString Decode(QByteArrayView bytes);
+    // The same, appended to `target` in place (reusing its capacity).
+    void DecodeAppend(QByteArrayView bytes, QString& target);
 
     // The largest cut <= `end` that falls between two characters. `bytes`
     // starts at a character boundary and holds at least one byte past `end`
