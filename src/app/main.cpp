@@ -1,18 +1,35 @@
-// Entry point: with arguments the program runs headless, without it opens
-// the main window.
-#include "MainWindow.h"
+// Program entry: module start-up, the application object, its run, exit 0.
+// With any argument the program runs without a window; without, it shows
+// the main window. The exit code is 0 whatever happened: a command-line run
+// reports through its log.
+#include "AppError.h"
+#include "AppModules.h"
+#include "Larkspan.h"
+#include "Log.h"
 
-#include <QApplication>
-#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <exception>
 
 int main(int argc, char* argv[]) {
-    if (argc > 1) {
-        QCoreApplication app(argc, argv);
-        return 0;
+    InitializeModules();
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine.append(QString::fromLocal8Bit(argv[i]));
+    TApp::SetCommandLine(commandLine);
+    try {
+        if (TLarkspan* app = TLarkspan::GetInstance())
+            app->Run(); // frees the application object at its end
+    } catch (const std::exception& e) {
+        // Nothing is left to report it but the console and the log.
+        std::fprintf(stderr, "%s\n", e.what());
+        try {
+            TLog::Global().Error(QString::fromUtf8(e.what()));
+        } catch (const EInOutError&) {
+            // the exception log itself cannot be written; the console has it
+        }
     }
-    QApplication app(argc, argv);
-    TMainForm window;
-    window.show();
-    app.exec();
+    FinalizeModules();
     return 0;
 }

@@ -10,8 +10,8 @@ public:
     using TDestSetOptions::TDestSetOptions;
 
     void SaveToFile(const QString& fileName, const QString& section) override;
-    // Loads the destination options, then lets them refresh what derives
-    // from the settings (the target table's structure).
+    // Loads the destination options, then refreshes them: for a table
+    // destination that prepares the target table's structure.
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool IsSame(const TDataConvertModel& other) const override;
     QString GetDescription() const override;

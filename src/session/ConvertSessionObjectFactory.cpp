@@ -195,6 +195,12 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(std::u
 }
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const QString& fileName) {
+    std::unique_ptr<TConvertSession> session = NewSessionForFile(fileName);
+    session->LoadFromFile(fileName);
+    return session;
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSessionForFile(const QString& fileName) {
     std::unique_ptr<TConvertTypeOptions> typeOptions = TConvertTypeOptions::CreateFromFile(fileName);
     if (!typeOptions)
         typeOptions = TConvertTypeOptions::CreateFromTypeName(GetConvertTypeOfExt(ExtensionOf(fileName)));
@@ -213,7 +219,5 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
         typeOptions->DestType = selectFileSet ? fileType + QStringLiteral("Set") : fileType;
     }
 
-    std::unique_ptr<TConvertSession> session = NewSession(std::move(typeOptions));
-    session->LoadFromFile(fileName);
-    return session;
+    return NewSession(std::move(typeOptions));
 }

@@ -32,6 +32,9 @@ public:
 
     bool IsValidSessionFile(const QString& fileName) const override;
     std::unique_ptr<TConvertSession> LoadSession(const QString& fileName) override;
+    // The empty session of the file's conversion type (from its main section,
+    // else from its extension), ready for its LoadFromFile.
+    std::unique_ptr<TConvertSession> NewSessionForFile(const QString& fileName);
 
     // Registry access.
     void RegisterExtension(const QString& extension, const QString& convertType);

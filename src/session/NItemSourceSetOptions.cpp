@@ -18,8 +18,7 @@ void TNItemSourceSetOptions::SaveToFile(const QString& fileName, const QString& 
 }
 
 void TNItemSourceSetOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    m_choiceOptions->LoadFromFile(fileName, section);
-    m_choiceOptions->Refresh();
+    m_choiceOptions->LoadFromFile(fileName, section); // rescans the folder
     bool loadTemplate = true;
     if (m_setType == QLatin1String(TSourceOptions::kSetTypeNToN)) {
         QFile file(QFileInfo(fileName).absoluteFilePath());

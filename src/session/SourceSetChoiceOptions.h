@@ -1,6 +1,7 @@
 // Base of the options that choose the items of a source set (for this
 // product, the files of a folder). Its keys are saved before those of the
-// set's template source.
+// set's template source. LoadFromFile ends with Refresh, which finds the
+// items again.
 #pragma once
 
 #include "DataConvertModel.h"

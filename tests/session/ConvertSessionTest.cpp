@@ -1,5 +1,6 @@
 // Saving and loading whole sessions: key order, hand-edited files, backups,
 // recent lists and change detection.
+#include "AppError.h"
 #include "ConvertSession.h"
 #include "NItemSourceSetOptions.h"
 #include "PellworthSessionObjectFactory.h"
@@ -246,6 +247,32 @@ TEST_F(ConvertSession, FolderSessionPointsItsTemplateAtEachFile) {
     single->ItemMapOptions().ConfigItem(0);
     EXPECT_TRUE(single->DestSetOptions().DestOptions().IsFirstItem);
     EXPECT_TRUE(single->DestSetOptions().DestOptions().IsLastItem);
+}
+
+TEST_F(ConvertSession, SiblingSelectFileTypeTakesTheFileKindFromTheUnloadSection) {
+    // Another product's export session: its file kind is not a destination
+    // this product registers, so building it fails with the registry text.
+    const QString path = dir.filePath("export.ldr");
+    WriteAll(path, "[Load]\r\nConvertType=TxtToSelectFile\r\nSourceType=Txt\r\nDestType=SelectFile\r\n"
+                   "[Unload]\r\nDestType=SelectFile\r\nFileType=csv\r\n");
+    try {
+        factory.LoadSession(path);
+        FAIL() << "no exception";
+    } catch (const EAppError& e) {
+        // "SelectFile" in the Unload section sends the reader to "FileType"
+        EXPECT_EQ(e.Message(), "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error "
+                               "DestType/ClassType: Txt/DestOptions");
+    }
+    WriteAll(path, "[Load]\r\nConvertType=TxtToSelectFileSet\r\nSourceType=TxtSet\r\nDestType=SelectFileSet\r\n"
+                   "[Unload]\r\nDestType=CSV\r\n");
+    try {
+        factory.LoadSession(path);
+        FAIL() << "no exception";
+    } catch (const EAppError& e) {
+        // "CSV" became "Txt", plus "Set": a set-to-set type with no container
+        EXPECT_EQ(e.Message(), "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error "
+                               "DestType/ClassType: Txt/DestOptions");
+    }
 }
 
 TEST_F(ConvertSession, BlankUntilItHasADestinationAndItems) {

@@ -156,6 +156,16 @@ TEST_F(SessionObjectFactory, SessionPartsMatchTheType) {
     EXPECT_EQ(folder->Models()[4]->ClassName(), "TConvertRowsSelectOptions");
 }
 
+TEST_F(SessionObjectFactory, RegisteredClassOfTheWrongKindGivesTheCastError) {
+    TRttiUtil::RegisterClass<TUnrelated>();
+    factory.RegisterSourceClass("Odd", "SourceOptions", "Unrelated");
+    EXPECT_EQ(MessageOf([&] { factory.NewSourceOptions("Odd"); }),
+              "Cast Error: TObject to TSourceOptions, Real type: TUnrelated");
+    factory.RegisterSourceClass("Gone", "SourceOptions", "Missing");
+    EXPECT_EQ(MessageOf([&] { factory.NewSourceOptions("Gone"); }),
+              "Can not find class type: UMissing.TMissing");
+}
+
 TEST_F(SessionObjectFactory, FileTypes) {
     for (const char* type : {"Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf"})
         EXPECT_TRUE(TConvertSessionObjectFactory::IsFileType(type)) << type;

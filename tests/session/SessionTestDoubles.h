@@ -58,6 +58,7 @@ public:
         const TIniFile ini = OpenForLoad(fileName);
         DataFolder = ini.ReadString(section, "DataFolder", "");
         Filter = ini.ReadString(section, "Filter", "");
+        Refresh();
     }
     bool IsSame(const TDataConvertModel& other) const override {
         const auto* o = dynamic_cast<const TFolderChoiceOptions*>(&other);

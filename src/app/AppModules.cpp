@@ -1,0 +1,24 @@
+#include "AppModules.h"
+
+#include "AnsiCodePage.h"
+#include "DebugHelper.h"
+#include "Log.h"
+#include "RegistryKey.h"
+
+void InitializeModules() {
+    TDebugHelper::Attach();
+    TRegistryKey key(QStringLiteral("Software\\Corvane\\Larkspan"));
+    const QString valueName = QString::fromLatin1(kAnsiCodePageValue);
+    if (key.ValueExists(valueName)) {
+        const QString codePage = key.ReadString(valueName).trimmed();
+        if (!codePage.isEmpty() && !TAnsiCodePage::SetName(codePage))
+            TLog::Global().Error(QStringLiteral("Unknown ANSI code page \"%1\", using %2")
+                                     .arg(codePage, TAnsiCodePage::Name()));
+    }
+    // The option, database and page classes register here as their layers
+    // arrive (TRttiUtil::RegisterClass).
+}
+
+void FinalizeModules() {
+    TDebugHelper::Detach();
+}

@@ -1,0 +1,45 @@
+// Third level of the application object: the database side. The product
+// code ("TxtToAccess") names the source and destination kinds; a kind that
+// is a database gets a database object factory and a convert object factory
+// (the database layer). This level also owns the command line.
+#pragma once
+
+#include "ConvertApp.h"
+
+class TDBConvertApp : public TConvertApp {
+public:
+    static constexpr const char* kProductCode = "TxtToAccess";
+
+    // The singleton as a TDBConvertApp; raises "TDBConvertApp not create.".
+    static TDBConvertApp& GetDBConvertApp();
+
+    void CreateDBObjects() override;
+    void FreeDBObjects() override;
+    // Writes the (password-masked) arguments and the notice that nothing
+    // was run to the "cmdline" logger, which logs to the "logfile" argument.
+    bool RunCmdLine() override;
+    QString GetSystemInfo() const override;
+
+    // The product code's part before "To".
+    virtual QString InitSourceDBType();
+    // The product code's part after "To": "Access".
+    virtual QString InitDestDBType();
+    virtual bool IsSameDB() const { return false; }
+
+    QString SourceDBType() const { return m_sourceDBType; }
+    QString DestDBType() const { return m_destDBType; }
+
+    // "name=value" arguments with any password value replaced by "***", as
+    // they may be logged.
+    static QStringList MaskedArguments(const QStringList& arguments);
+    // The trimmed value of the first "name=value" argument whose name
+    // matches in any case; empty when there is none.
+    static QString ArgumentValue(const QStringList& arguments, const QString& name);
+
+protected:
+    using TConvertApp::TConvertApp;
+
+private:
+    QString m_sourceDBType;
+    QString m_destDBType;
+};

@@ -1,0 +1,36 @@
+#include "Pellworth.h"
+
+#include "DebugHelper.h"
+#include "ErrorLogHelper.h"
+#include "ErrorReportDialog.h"
+#include "GuiApplication.h"
+#include "MainWindow.h"
+#include "PellworthSessionObjectFactory.h"
+
+std::unique_ptr<TConvertSessionObjectFactory> TPellworth::CreateSessionObjectFactory() {
+    return std::make_unique<TPellworthSessionObjectFactory>();
+}
+
+void TPellworth::RunGUI() {
+    QByteArray program = CommandLine().value(0).toLocal8Bit();
+    int argc = 1;
+    char* argv[] = {program.data(), nullptr};
+    TGuiApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Larkspan"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Larkspan"));
+    application.SetExceptionHandler([this](const QString& message) { HandleException(message); });
+    TErrorLogHelper::SetShowErrors([this](const QString& errors) { ShowErrorReport(errors); });
+
+    TMainForm mainForm;
+    mainForm.show();
+    application.exec();
+
+    TErrorLogHelper::SetShowErrors(nullptr);
+}
+
+void TPellworth::ShowErrorReport(const QString& message) {
+    if (GUIMode())
+        TErrorReportDialog::Show(message, GetSystemInfo() + QStringLiteral("\r\n\r\n") + TDebugHelper::GetLogText());
+    else
+        TDBConvertApp::ShowErrorReport(message);
+}

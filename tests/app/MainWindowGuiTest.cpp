@@ -1,0 +1,90 @@
+// Graphical mode, offscreen: the main window opens titled "Larkspan" and
+// closes cleanly; an exception raised inside an event is logged to the
+// exception log, reported in a dialog and does not end the program.
+#include "AppFolders.h"
+#include "AppTestEnvironment.h"
+#include "ErrorLogHelper.h"
+#include "Larkspan.h"
+#include "Log.h"
+#include "MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+// What the scripted user saw while the event loop ran.
+struct TSeen {
+    QString title;
+    bool guiMode = false;
+    bool errorCollectorAttached = false;
+    QString dialogText;
+    bool windowClosed = false;
+} g_seen;
+
+// Runs once the Qt application exists: raise an exception from an event,
+// dismiss the error dialog it brings up, then close the main window.
+void ScriptTheUser() {
+    QTimer::singleShot(0, [] { throw std::runtime_error("boom from an event"); });
+    auto* poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        // A broken run must fail, not hang: give up after many rounds.
+        static int rounds = 0;
+        if (++rounds > 3000) {
+            poll->stop();
+            QApplication::closeAllWindows();
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            g_seen.dialogText = box->text();
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        if (g_seen.dialogText.isEmpty())
+            return;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<TMainForm*>(widget); form && form->isVisible()) {
+                g_seen.title = form->windowTitle();
+                g_seen.guiMode = IsGUIMode();
+                g_seen.errorCollectorAttached = TErrorLogHelper::Appender() != nullptr;
+                g_seen.windowClosed = form->close();
+                poll->stop();
+            }
+        }
+    });
+    poll->start(10);
+}
+Q_COREAPP_STARTUP_FUNCTION(ScriptTheUser)
+
+TEST(MainWindow, OpensTitledLarkspanAndClosesCleanly) {
+    TestHome();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApp::SetCommandLine({"/usr/bin/larkspan"});
+    TLarkspan* app = TLarkspan::GetInstance();
+    ASSERT_NE(app, nullptr);
+    EXPECT_FALSE(app->IsCmdLineMode());
+    const int appendersBefore = int(TLog::Global().Appenders().size());
+
+    app->Run(); // returns when the window is closed
+
+    EXPECT_EQ(g_seen.title, "Larkspan");
+    EXPECT_TRUE(g_seen.guiMode);
+    EXPECT_TRUE(g_seen.errorCollectorAttached);
+    EXPECT_TRUE(g_seen.windowClosed);
+    EXPECT_EQ(g_seen.dialogText, "boom from an event");
+    EXPECT_FALSE(TApp::HasInstance());
+    EXPECT_EQ(int(TLog::Global().Appenders().size()), appendersBefore); // graphical appenders freed
+    EXPECT_EQ(TErrorLogHelper::Appender(), nullptr);
+
+    QFile log(GetExceptionLogFile("Larkspan"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("] [error]\tboom from an event\r\n"));
+}
+
+} // namespace
