@@ -2,9 +2,6 @@
 // row, delimiter, quote character, header, multi-line records, column
 // count), saves it under the "Source..." keys of the session file, still
 // reads the keys of older session files, and configures a TTxtReader.
-//
-// It lives in its own library (lk_textsource_options) because it builds on
-// the session model, which sits above the text-source layer.
 #pragma once
 
 #include "DataConvertModel.h"
