@@ -273,10 +273,11 @@ std::optional<double> ParseDateText(std::u16string_view text) {
 std::u16string FormatGeneralDate(double oleDate) {
     const CivilDateTime c = FromOleDate(oleDate);
     const bool hasDate = std::trunc(oleDate) != 0;
-    const bool hasTime = c.hour != 0 || c.minute != 0 || c.second != 0;
+    // Day 0 shows as a time alone, midnight included ("12:00:00 AM").
+    const bool hasTime = c.hour != 0 || c.minute != 0 || c.second != 0 || !hasDate;
     char buffer[64] = "";
     int n = 0;
-    if (hasDate || !hasTime) n = std::snprintf(buffer, sizeof buffer, "%d/%d/%d", c.month, c.day, c.year);
+    if (hasDate) n = std::snprintf(buffer, sizeof buffer, "%d/%d/%d", c.month, c.day, c.year);
     if (hasTime) {
         const int h12 = c.hour % 12 == 0 ? 12 : c.hour % 12;
         std::snprintf(buffer + n, sizeof buffer - n, "%s%d:%02d:%02d %s", n ? " " : "", h12, c.minute,

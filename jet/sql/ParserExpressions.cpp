@@ -289,7 +289,10 @@ ExprPtr Parser::ParsePrimary() {
             if (!AcceptSymbol(u")")) FailExpression(m_expressionStart);
             return expr;
         }
-        if (IsReservedWord(token.text)) FailExpression(m_expressionStart);
+        // Left and Right are join words but also functions.
+        if (IsReservedWord(token.text) &&
+            !((IsWord(token.text, "left") || IsWord(token.text, "right")) && PeekSymbol(u"(", 1)))
+            FailExpression(m_expressionStart);
         return ParseNameExpression();
     case TokenKind::BracketedName:
         return ParseNameExpression();

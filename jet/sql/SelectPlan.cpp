@@ -551,8 +551,8 @@ void SelectPlan::ExpandSelectList() {
             for (int slot : slots) {
                 const Slot& info = m_layout[static_cast<std::size_t>(slot)];
                 int sameName = 0;
-                for (const auto& other : m_layout)
-                    if (EqualsNoCase(other.name, info.name)) ++sameName;
+                for (int other : slots)
+                    if (EqualsNoCase(m_layout[static_cast<std::size_t>(other)].name, info.name)) ++sameName;
                 const std::u16string name = sameName > 1 ? info.qualifier + u"." + info.name : info.name;
                 m_output.push_back(OutputItem{nullptr, slot});
                 m_columns.push_back(ResultColumn{name, info.column.type});
