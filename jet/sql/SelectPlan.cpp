@@ -11,7 +11,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <cstring>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace jet::sql {
 
@@ -88,6 +91,25 @@ bool IsWholeType(ColumnType t) {
            t == ColumnType::Boolean;
 }
 
+bool IsTextType(ColumnType t) { return t == ColumnType::Text || t == ColumnType::Memo; }
+
+// The columns an equality in ON compares, one on each side: the join then
+// reads the inner side once per Open into a hash table instead of once per
+// driving row. The hash only narrows the candidates; ON is still evaluated
+// on each, so the key just has to give equal hashes to values that compare
+// equal (text folded to one case, numbers and dates as doubles).
+struct JoinKey {
+    std::size_t driverSlot; // in the driving side's own row
+    std::size_t innerSlot;  // in the inner side's own row
+};
+
+
+// An equality of a left-side column with a right-side column of the same
+// kind (text with text, number or date with number or date) in the AND-ed
+// terms of ON; the driving side is the right one for a RIGHT JOIN.
+std::optional<JoinKey> ChooseJoinKey(const Expr& on, const Layout& layout, std::size_t leftWidth,
+                                            JoinKind kind);
+
 } // namespace
 
 // ---- row sources -----------------------------------------------------------
@@ -147,34 +169,44 @@ private:
     Row m_row;
 };
 
-// Nested-loop join. The driving side is the left one, or the right one for
-// a RIGHT JOIN; rows always come out as left columns then right columns.
+// Joins. The driving side is the left one, or the right one for a RIGHT
+// JOIN; rows always come out as left columns then right columns.
 class JoinSource : public SelectPlan::Source {
 public:
     JoinSource(std::unique_ptr<SelectPlan::Source> left, std::size_t leftWidth,
                std::unique_ptr<SelectPlan::Source> right, std::size_t rightWidth, JoinKind kind, const Expr* on,
-               const Evaluator& evaluator)
+               const Evaluator& evaluator, std::optional<JoinKey> key = std::nullopt)
         : m_left(std::move(left)), m_right(std::move(right)), m_leftWidth(leftWidth), m_rightWidth(rightWidth),
-          m_kind(kind), m_on(on), m_evaluator(evaluator) {}
+          m_kind(kind), m_on(on), m_evaluator(evaluator), m_key(key) {}
 
     void Open(const EvalFrame* outer) override {
         m_outer = outer;
         Driver().Open(outer);
         m_haveDriverRow = false;
+        if (m_key) {
+            m_innerRows.clear();
+            m_hash.clear();
+            Inner().Open(outer);
+            while (Inner().Next()) {
+                const Row& row = Inner().Current();
+                if (IsNull(row[m_key->innerSlot])) continue; // Null never equals anything
+                m_hash.emplace(HashKey(row[m_key->innerSlot]), m_innerRows.size());
+                m_innerRows.push_back(row);
+            }
+        }
     }
 
     bool Next() override {
-        const bool rightDriven = m_kind == JoinKind::Right;
         while (true) {
             if (!m_haveDriverRow) {
                 if (!Driver().Next()) return false;
                 m_haveDriverRow = true;
                 m_matched = false;
-                Inner().Open(m_outer);
+                StartInner();
             }
-            while (Inner().Next()) {
-                Combine(rightDriven ? &Inner().Current() : &Driver().Current(),
-                        rightDriven ? &Driver().Current() : &Inner().Current());
+            while (const Row* inner = NextInner()) {
+                if (m_kind == JoinKind::Right) Combine(inner, &Driver().Current());
+                else Combine(&Driver().Current(), inner);
                 const EvalFrame frame{&m_current, nullptr, nullptr, m_outer};
                 if (!m_on || m_evaluator.IsTrue(*m_on, frame)) {
                     m_matched = true;
@@ -183,7 +215,7 @@ public:
             }
             m_haveDriverRow = false;
             if ((m_kind == JoinKind::Left || m_kind == JoinKind::Right) && !m_matched) {
-                if (rightDriven) Combine(nullptr, &Driver().Current());
+                if (m_kind == JoinKind::Right) Combine(nullptr, &Driver().Current());
                 else Combine(&Driver().Current(), nullptr);
                 return true;
             }
@@ -195,6 +227,38 @@ public:
 private:
     Source& Driver() { return m_kind == JoinKind::Right ? *m_right : *m_left; }
     Source& Inner() { return m_kind == JoinKind::Right ? *m_left : *m_right; }
+
+    static std::u16string HashKey(const Value& value) {
+        if (IsText(value)) return u"t" + Fold(std::get<std::u16string>(value));
+        if (IsNumeric(value) || std::holds_alternative<DateTime>(value)) {
+            const double d = std::holds_alternative<DateTime>(value) ? std::get<DateTime>(value).oleDate
+                                                                      : ToDouble(value);
+            std::u16string key(1 + sizeof d / 2, u'n');
+            std::memcpy(&key[1], &d, sizeof d);
+            return key;
+        }
+        return u"o" + ToText(value);
+    }
+
+    void StartInner() {
+        if (!m_key) {
+            Inner().Open(m_outer);
+            return;
+        }
+        m_candidates.clear();
+        m_nextCandidate = 0;
+        const Value& key = Driver().Current()[m_key->driverSlot];
+        if (IsNull(key)) return;
+        const auto [first, last] = m_hash.equal_range(HashKey(key));
+        for (auto it = first; it != last; ++it) m_candidates.push_back(it->second);
+        std::sort(m_candidates.begin(), m_candidates.end()); // inner rows in their own order
+    }
+
+    const Row* NextInner() {
+        if (!m_key) return Inner().Next() ? &Inner().Current() : nullptr;
+        if (m_nextCandidate >= m_candidates.size()) return nullptr;
+        return &m_innerRows[m_candidates[m_nextCandidate++]];
+    }
 
     void Combine(const Row* left, const Row* right) {
         m_current.clear();
@@ -210,10 +274,15 @@ private:
     JoinKind m_kind;
     const Expr* m_on;
     const Evaluator& m_evaluator;
+    std::optional<JoinKey> m_key;
     const EvalFrame* m_outer = nullptr;
     bool m_haveDriverRow = false;
     bool m_matched = false;
     Row m_current;
+    std::vector<Row> m_innerRows;
+    std::unordered_multimap<std::u16string, std::size_t> m_hash;
+    std::vector<std::size_t> m_candidates;
+    std::size_t m_nextCandidate = 0;
 };
 
 // ---- the cursor --------------------------------------------------------------
@@ -459,6 +528,43 @@ private:
     Row m_current;
 };
 
+namespace {
+
+void Conjuncts(const Expr& expr, std::vector<const Expr*>& out) {
+    if (expr.kind == ExprKind::Binary && expr.binaryOp == BinaryOp::And) {
+        Conjuncts(*expr.args[0], out);
+        Conjuncts(*expr.args[1], out);
+    } else {
+        out.push_back(&expr);
+    }
+}
+
+std::optional<JoinKey> ChooseJoinKey(const Expr& on, const Layout& layout, std::size_t leftWidth, JoinKind kind) {
+    std::vector<const Expr*> terms;
+    Conjuncts(on, terms);
+    for (const Expr* term : terms) {
+        if (term->kind != ExprKind::Binary || term->binaryOp != BinaryOp::Equal) continue;
+        const Expr& a = *term->args[0];
+        const Expr& b = *term->args[1];
+        if (a.kind != ExprKind::Column || b.kind != ExprKind::Column || a.boundDepth != 0 || b.boundDepth != 0)
+            continue;
+        auto leftSlot = static_cast<std::size_t>(a.boundSlot), rightSlot = static_cast<std::size_t>(b.boundSlot);
+        if (leftSlot >= leftWidth) std::swap(leftSlot, rightSlot);
+        if (leftSlot >= leftWidth || rightSlot < leftWidth) continue;
+        const ColumnType lt = layout[leftSlot].column.type, rt = layout[rightSlot].column.type;
+        const bool bothText = IsTextType(lt) && IsTextType(rt);
+        const bool bothNumbers = !IsTextType(lt) && !IsTextType(rt) && lt != ColumnType::Binary &&
+                                 lt != ColumnType::OleObject && lt != ColumnType::Guid && rt != ColumnType::Binary &&
+                                 rt != ColumnType::OleObject && rt != ColumnType::Guid;
+        if (!bothText && !bothNumbers) continue;
+        if (kind == JoinKind::Right) return JoinKey{rightSlot - leftWidth, leftSlot};
+        return JoinKey{leftSlot, rightSlot - leftWidth};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 // ---- planning ----------------------------------------------------------------
 
 SelectPlan::SelectPlan(TableStore& store, std::shared_ptr<const SelectStatement> select,
@@ -529,7 +635,8 @@ std::unique_ptr<SelectPlan::Source> SelectPlan::BuildSource(const FromItem& item
         m_joinLayouts.push_back(std::make_unique<Layout>(layout));
         m_binder.Bind(*item.on, *m_joinLayouts.back(), Binder::Clause::On);
         return std::make_unique<JoinSource>(std::move(leftSource), left.size(), std::move(rightSource), right.size(),
-                                            item.join, item.on.get(), m_binder.Eval());
+                                            item.join, item.on.get(), m_binder.Eval(),
+                                            ChooseJoinKey(*item.on, layout, left.size(), item.join));
     }
     }
     throw SqlError("Syntax error in FROM clause.", item.position);

@@ -60,6 +60,16 @@ const QueryCase kQueries[] = {
      "select c.Name, o.OrderID, x.Amount from (Customers c inner join Orders o on c.CustomerID = o.CustomerID) "
      "inner join Orders x on o.OrderID = x.OrderID where o.OrderID = 12",
      {"bob|12|75.25"}},
+    {"join on text ignores case",
+     "select x.Name from Customers x inner join (select 'BERLIN' as C from Customers where CustomerID = 1) y "
+     "on x.City = y.C order by x.Name",
+     {"Ann", "Carl"}},
+    {"join on text and a second condition",
+     "select a.Name, b.Name from Customers a inner join Customers b on a.City = b.City and a.CustomerID < b.CustomerID",
+     {"Ann|Carl"}},
+    {"left join with null keys", "select a.Name, b.Name from Customers a left join Customers b on a.City = b.City "
+                                 "and a.CustomerID <> b.CustomerID order by a.Name",
+     {"Ann|Carl", "bob|Null", "Carl|Ann", "Dana|Null"}},
     {"comma join with where",
      "select Customers.Name, Orders.Amount from Customers, Orders where Customers.CustomerID = Orders.CustomerID "
      "and Orders.Amount > 50 order by Orders.Amount",
