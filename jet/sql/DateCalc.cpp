@@ -174,6 +174,9 @@ double ToOleDate(const CivilDateTime& when) {
 }
 
 CivilDateTime FromOleDate(double oleDate) {
+    // Values far outside the calendar (only reachable through arithmetic
+    // that callers refuse anyway) must not reach the integer conversions.
+    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 1e8) oleDate = 0;
     double dayPart = std::trunc(oleDate);
     long long seconds = std::llround(std::fabs(oleDate - dayPart) * 86400.0);
     if (seconds >= 86400) {

@@ -121,7 +121,13 @@ void Executor::CheckRequired(const TableDef& table, const Row& row) const {
 }
 
 StatementResult Executor::Execute(const Statement& statement, const Parameters& parameters) {
-    auto p = std::make_shared<const Parameters>(parameters);
+    // A SELECT cursor outlives this call and keeps its own copy of the
+    // parameters; other statements borrow the caller's (no copy per row of
+    // a load).
+    const bool isSelect = std::holds_alternative<std::shared_ptr<SelectStatement>>(statement.body);
+    std::shared_ptr<const Parameters> p =
+        isSelect ? std::make_shared<const Parameters>(parameters)
+                 : std::shared_ptr<const Parameters>(std::shared_ptr<const Parameters>(), &parameters);
     if (static_cast<std::size_t>(statement.parameterCount) > parameters.positional.size())
         throw SqlError("No value given for one or more required parameters.", statement.position);
     StatementResult result;
@@ -171,6 +177,7 @@ StatementResult Executor::ExecuteScript(std::u16string_view sql, const Parameter
     StatementResult last;
     Statement statement;
     while (parser.ParseNext(statement)) {
+        last = StatementResult{}; // close an earlier cursor before the store changes
         last = Execute(statement, parameters);
         if (onResult) onResult(statement, last);
     }

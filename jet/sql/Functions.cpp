@@ -33,7 +33,11 @@ std::int64_t IntArg(const Value& v) { return ToRoundedInt(v); }
 
 std::u16string TextArg(const Value& v) { return ToText(v); }
 
-double DateArg(const Value& v) { return ToOleDateValue(v); }
+double DateArg(const Value& v) {
+    const double ole = ToOleDateValue(v);
+    if (!IsValidOleDate(ole)) throw SqlError(kInvalidCall);
+    return ole;
+}
 
 Value MakeDate(double ole) {
     if (!IsValidOleDate(ole)) throw SqlError(kInvalidCall);
@@ -66,6 +70,9 @@ double FromLinearSeconds(double seconds) {
 }
 
 double DateSerial(std::int64_t year, std::int64_t month, std::int64_t day) {
+    constexpr std::int64_t kLimit = 10000000;
+    if (year > kLimit || year < -kLimit || month > kLimit || month < -kLimit || day > kLimit || day < -kLimit)
+        throw SqlError(kInvalidCall);
     if (year >= 0 && year < 30) year += 2000;
     else if (year >= 30 && year < 100) year += 1900;
     // Month and day may run over; roll them into the year and month.
@@ -98,6 +105,7 @@ Value DateAddImpl(const Args& a) {
     if (IsNull(a[1]) || IsNull(a[2])) return Null{};
     const Interval interval = ParseInterval(a[0]);
     const double number = std::trunc(ToDouble(a[1]));
+    if (std::fabs(number) > 1e9) throw SqlError(kInvalidCall); // far past the calendar
     const double date = DateArg(a[2]);
     const CivilDateTime c = FromOleDate(date);
     auto addMonths = [&](double months) {
@@ -398,7 +406,9 @@ const Entry kFunctions[] = {
          return MakeDate(DateSerial(IntArg(a[0]), IntArg(a[1]), IntArg(a[2]))); }},
     {"timeserial", 3, 3, [](const Args& a) -> Value {
          NULL_IN_NULL_OUT(3);
-         const double seconds = static_cast<double>(IntArg(a[0]) * 3600 + IntArg(a[1]) * 60 + IntArg(a[2]));
+         const double seconds = static_cast<double>(IntArg(a[0])) * 3600 + static_cast<double>(IntArg(a[1])) * 60 +
+                                static_cast<double>(IntArg(a[2]));
+         if (std::fabs(seconds) > 1e12) throw SqlError(kInvalidCall);
          return MakeDate(FromLinearSeconds(seconds)); }},
     {"datevalue", 1, 1, [](const Args& a) -> Value { NULL_IN_NULL_OUT(1); return MakeDate(std::trunc(DateArg(a[0]))); }},
     {"timevalue", 1, 1, [](const Args& a) -> Value {

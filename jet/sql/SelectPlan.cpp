@@ -292,7 +292,8 @@ public:
     SelectCursor(SelectPlan& plan, const EvalFrame* outer) : m_plan(plan), m_outer(outer) {
         const SelectStatement& select = *plan.m_select;
         m_plan.m_source->Open(outer);
-        if (select.top && !select.top->percent) m_limit = static_cast<std::size_t>(select.top->count);
+        if (select.top && !select.top->percent && select.top->count < 1e18)
+            m_limit = static_cast<std::size_t>(select.top->count);
         m_materialize = plan.m_isAggregate || !select.orderBy.empty() || (select.top && select.top->percent);
     }
 
@@ -507,7 +508,8 @@ private:
             keep = select.top->percent
                        ? static_cast<std::size_t>(std::ceil(static_cast<double>(entries.size()) *
                                                             std::min(select.top->count, 100.0) / 100.0))
-                       : std::min(keep, static_cast<std::size_t>(select.top->count));
+                       : (select.top->count < static_cast<double>(keep) ? static_cast<std::size_t>(select.top->count)
+                                                                         : keep);
             // TOP keeps rows that tie with the last one on the ORDER BY keys.
             if (!select.orderBy.empty() && keep > 0)
                 while (keep < entries.size() && !keyLess(entries[keep - 1], entries[keep])) ++keep;

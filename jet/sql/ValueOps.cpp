@@ -78,10 +78,17 @@ Value Arith(const Value& a0, const Value& b0, IntOp intOp, DecOp decOp, DblOp db
     return FromDouble(dblOp(ToDouble(a), ToDouble(b)));
 }
 
+// Both values at the larger scale; false when that does not fit 128 bits.
+bool Align(const Decimal& x, const Decimal& y, __int128& a, __int128& b, int& scale) {
+    scale = std::max(x.scale, y.scale);
+    return !__builtin_mul_overflow(DecimalToScaled(x), Pow10(scale - x.scale), &a) &&
+           !__builtin_mul_overflow(DecimalToScaled(y), Pow10(scale - y.scale), &b);
+}
+
 Decimal AlignAndApply(const Decimal& x, const Decimal& y, bool subtract) {
-    const int scale = std::max(x.scale, y.scale);
-    const __int128 a = DecimalToScaled(x) * Pow10(scale - x.scale);
-    const __int128 b = DecimalToScaled(y) * Pow10(scale - y.scale);
+    __int128 a, b;
+    int scale;
+    if (!Align(x, y, a, b, scale)) throw SqlError(kOverflow);
     return DecimalFromScaled(subtract ? a - b : a + b, scale);
 }
 
@@ -100,10 +107,11 @@ int CompareNumbers(const Value& a, const Value& b) {
     }
     if ((IsDecimal(a) || IsInt(a)) && (IsDecimal(b) || IsInt(b))) {
         const Decimal x = AsDecimal(a), y = AsDecimal(b);
-        const int scale = std::max(x.scale, y.scale);
-        const __int128 p = DecimalToScaled(x) * Pow10(scale - x.scale);
-        const __int128 q = DecimalToScaled(y) * Pow10(scale - y.scale);
-        return p < q ? -1 : (p > q ? 1 : 0);
+        __int128 p, q;
+        int scale;
+        if (Align(x, y, p, q, scale)) return p < q ? -1 : (p > q ? 1 : 0);
+        const double dx = DecimalToDouble(x), dy = DecimalToDouble(y);
+        return dx < dy ? -1 : (dx > dy ? 1 : 0);
     }
     const double x = IsDate(a) ? std::get<DateTime>(a).oleDate : ToDouble(a);
     const double y = IsDate(b) ? std::get<DateTime>(b).oleDate : ToDouble(b);
@@ -177,7 +185,7 @@ std::optional<Decimal> DecimalFromDouble(double value, int scale) {
     const int shift = exponent - 15 + scale;
     __int128 scaled;
     if (shift >= 0) {
-        if (shift > 30) return std::nullopt;
+        if (shift > 22) return std::nullopt; // 16 digits x 10^22 still fits 128 bits
         scaled = mantissa * Pow10(shift);
     } else {
         scaled = -shift > 35 ? 0 : DropDigits(mantissa, -shift);
@@ -430,7 +438,11 @@ Value Add(const Value& a, const Value& b) {
         a, b, [](std::int64_t x, std::int64_t y, std::int64_t& r) { return !__builtin_add_overflow(x, y, &r); },
         [](const Decimal& x, const Decimal& y) { return AlignAndApply(x, y, false); },
         [](double x, double y) { return x + y; });
-    if (dated) return DateTime{ToDouble(sum)};
+    if (dated) {
+        const double ole = ToDouble(sum);
+        if (!IsValidOleDate(ole)) throw SqlError(kOverflow);
+        return DateTime{ole};
+    }
     return sum;
 }
 
@@ -441,7 +453,11 @@ Value Subtract(const Value& a, const Value& b) {
         a, b, [](std::int64_t x, std::int64_t y, std::int64_t& r) { return !__builtin_sub_overflow(x, y, &r); },
         [](const Decimal& x, const Decimal& y) { return AlignAndApply(x, y, true); },
         [](double x, double y) { return x - y; });
-    if (dateResult) return DateTime{ToDouble(difference)};
+    if (dateResult) {
+        const double ole = ToDouble(difference);
+        if (!IsValidOleDate(ole)) throw SqlError(kOverflow);
+        return DateTime{ole};
+    }
     return difference;
 }
 

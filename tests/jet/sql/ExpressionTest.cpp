@@ -53,6 +53,9 @@ const ExprCase kArithmetic[] = {
     {"#2020-01-31# + 1", "2/1/2020"},
     {"#2020-03-01# - #2020-02-01#", "29"},
     {"-Null", "Null"},
+    {"#9999-12-31# + 1", "Overflow"},
+    {"#100-01-01# - 1", "Overflow"},
+    {"1e308 * 10", "Overflow"},
 };
 
 const ExprCase kLogic[] = {
@@ -174,6 +177,10 @@ const ExprCase kFunctions[] = {
     {"Format(0, 'Yes/No')", "No"},
     {"Format('abc', '>')", "ABC"},
     {"Format(Null, 'yyyy')", "Null"},
+    {"DateAdd('d', 1e300, #2020-01-01#)", "Invalid procedure call or argument"},
+    {"DateAdd('yyyy', 9000, #2020-01-01#)", "Invalid procedure call or argument"},
+    {"Year(1e300)", "Invalid procedure call or argument"},
+    {"DateSerial(9223372036854775807, 1, 1)", "Invalid procedure call or argument"},
     {"NoSuchFunction(1)", "Undefined function 'NoSuchFunction' in expression."},
     {"Left('abc')", "Wrong number of arguments used with function in query expression 'Left'."},
 };

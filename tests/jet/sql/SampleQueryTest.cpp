@@ -98,6 +98,8 @@ const QueryCase kQueries[] = {
     {"top with order", "select top 2 OrderID from Orders order by Amount desc", {"10", "12"}},
     {"top keeps ties", "select top 2 Name from Customers order by City", {"Dana", "Ann", "Carl"}},
     {"top percent rounds up", "select top 50 percent OrderID from Orders order by OrderID", {"10", "11", "12"}},
+    {"top larger than any table", "select top 99999999999999999999 OrderID from Orders order by OrderID desc",
+     {"14", "13", "12", "11", "10"}},
     {"top without order streams", "select top 1 OrderID from Orders where Shipped", {"10"}},
     {"in subquery",
      "select Name from Customers where CustomerID in (select CustomerID from Orders where Shipped) order by Name",
