@@ -12,6 +12,9 @@
 
 namespace jet::sql {
 
+class RowSource;
+class TableSource;
+
 class SelectPlan {
 public:
     // outers: the layouts of the enclosing queries, innermost first.
@@ -29,7 +32,6 @@ public:
     // The cursor uses the plan: keep the plan alive while the cursor is.
     std::unique_ptr<ResultCursor> Open(const EvalFrame* outer);
 
-    class Source;
 
 private:
     friend class SelectCursor;
@@ -38,7 +40,7 @@ private:
         int slot = -1;
     };
 
-    std::unique_ptr<Source> BuildSource(const FromItem& item, Layout& layout);
+    std::unique_ptr<RowSource> BuildSource(const FromItem& item, Layout& layout);
     void ExpandSelectList();
     void PlanIndexSeek();
     void CheckGrouping() const;
@@ -47,14 +49,14 @@ private:
     std::shared_ptr<const SelectStatement> m_select;
     Binder m_binder;
     Layout m_layout;
-    std::unique_ptr<Source> m_source;
+    std::unique_ptr<RowSource> m_source;
     std::vector<OutputItem> m_output;
     std::vector<ResultColumn> m_columns;
     std::vector<const Expr*> m_aggregates;
     bool m_isAggregate = false;
     std::vector<std::u16string> m_tablesRead;
     std::vector<std::unique_ptr<Layout>> m_joinLayouts;
-    class TableSource* m_singleTable = nullptr; // for an index seek on WHERE col = value
+    TableSource* m_singleTable = nullptr; // for an index seek on WHERE col = value
 };
 
 // Runs a SELECT statement and returns its cursor, which owns the plan.
