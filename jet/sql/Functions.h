@@ -25,7 +25,7 @@ bool IsScalarFunction(std::u16string_view name);
 Value CallFunction(std::u16string_view name, const std::vector<Value>& args);
 
 // Format(value, pattern) for the named formats and the usual date and
-// number patterns.
+// number patterns (FormatValue.cpp).
 std::u16string FormatValue(const Value& value, std::u16string_view pattern);
 
 } // namespace jet::sql
