@@ -223,6 +223,57 @@ TEST_F(ExecutorTest, OpenTransactionIsRolledBackWhenTheExecutorGoes) {
     EXPECT_EQ(store.RowCount(u"Items"), 3u);
 }
 
+// Counts how rows are read, to show which statements use an index.
+class CountingStore : public MemoryStore {
+public:
+    std::unique_ptr<RowCursor> Scan(std::u16string_view table) override {
+        ++scans;
+        return MemoryStore::Scan(table);
+    }
+    std::unique_ptr<RowCursor> SeekIndex(std::u16string_view table, std::u16string_view index,
+                                         const KeyRange& range) override {
+        ++seeks;
+        return MemoryStore::SeekIndex(table, index, range);
+    }
+    int scans = 0, seeks = 0;
+};
+
+TEST(IndexUseTest, KeyLookupsAndRangesReadThroughTheIndex) {
+    CountingStore store;
+    Executor executor(store);
+    Exec(executor, "create table T (id long primary key, name text(10), code text(5))");
+    Exec(executor, "create index ix_code on T (code)");
+    for (int i = 1; i <= 20; ++i)
+        Exec(executor, "insert into T values (" + std::to_string(i) + ", 'n" + std::to_string(i) + "', 'C" +
+                           std::to_string(i % 3) + "')");
+    struct Case {
+        const char* sql;
+        bool seek;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"select * from T where id = 5", true, 1},
+        {"select * from T where id >= 18", true, 3},
+        {"select * from T where id between 3 and 4 and name like 'n*'", true, 2},
+        {"select * from T where code = 'c1'", true, 7},
+        {"select * from T where id < 2.5", false, 2},     // 2.5 is no Long key: scan
+        {"select * from T where name = 'n3'", false, 1},  // no index on name
+        {"select * from T where id = 1 or id = 2", false, 2},
+        {"update T set name = 'x' where id = 7", true, 0},
+        {"delete from T where id > 19", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        store.scans = store.seeks = 0;
+        const auto rows = Query(executor, c.sql);
+        EXPECT_EQ(store.seeks > 0, c.seek);
+        EXPECT_EQ(store.scans > 0, !c.seek);
+        if (std::string(c.sql).rfind("select", 0) == 0) {
+            EXPECT_EQ(rows.size(), c.rows);
+        }
+    }
+}
+
 TEST_F(ExecutorTest, IndexLookupGivesTheSameRowsAsAScan) {
     // Key values of another type are converted before the lookup; a Null
     // key finds nothing; an unconvertible one reports as a scan would.
@@ -230,6 +281,9 @@ TEST_F(ExecutorTest, IndexLookupGivesTheSameRowsAsAScan) {
     EXPECT_EQ(Query(executor, "select Name from Items where Code = 'p1'"), std::vector<std::string>{"Pen"});
     EXPECT_TRUE(Query(executor, "select Name from Items where Code = Null").empty());
     EXPECT_EQ(ErrorOf(executor, "select Name from Items where ID = 'x'"), "Data type mismatch in criteria expression.");
+    EXPECT_EQ(ErrorOf(executor, "select Name from Items where Code = 5"), "Data type mismatch in criteria expression.");
+    EXPECT_EQ(Query(executor, "select Name from Items where Code >= 'i' order by Code"),
+              (std::vector<std::string>{"Ink", "Pen"}));
     Parameters p;
     p.Set(u"id", std::u16string(u"3"));
     EXPECT_EQ(Query(executor, "select Name from Items where ID = :id and Name like 'P*'", p),

@@ -125,6 +125,11 @@ const QueryCase kQueries[] = {
     {"star with qualifier", "select o.* from Orders o where o.OrderID = 11", {"11|1|3/15/2020|20|False"}},
     {"schema probe returns no rows", "select * from [Orders] where 1=0", {}},
     {"count(1)", "select count(1) from [Customers]", {"4"}},
+    {"key range", "select OrderID from Orders where OrderID > 11 and OrderID <= 13", {"12", "13"}},
+    {"key range written backwards", "select OrderID from Orders where 12 < OrderID", {"13", "14"}},
+    {"key between", "select OrderID from Orders where OrderID between 11 and 12", {"11", "12"}},
+    {"key range with a fraction", "select OrderID from Orders where OrderID < 11.5", {"10", "11"}},
+    {"key compared with null", "select OrderID from Orders where OrderID > Null", {}},
     {"where on parameterless key", "select Name from Customers where CustomerID = 3", {"Carl"}},
     {"datediff in where", "select OrderID from Orders where DateDiff('d', #2020-02-01#, OrderDate) = 43", {"11"}},
 };
