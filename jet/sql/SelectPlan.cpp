@@ -132,6 +132,8 @@ SelectPlan::~SelectPlan() = default;
 std::unique_ptr<RowSource> SelectPlan::BuildSource(const FromItem& item, Layout& layout) {
     switch (item.kind) {
     case FromItem::Kind::Table: {
+        // Access joins at most 32 tables in one query.
+        if (++m_tableCount > kMaxTablesInQuery) throw SqlError("Query is too complex.", item.position);
         const auto table = m_binder.Store().FindTable(item.name);
         if (!table) throw SqlError(WithName(kCannotFindTable, item.name), item.position);
         const std::u16string qualifier = item.alias.empty() ? table->name : item.alias;
