@@ -12,11 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
-#include <cstring>
-#include <optional>
-#include <set>
-#include <unordered_map>
 
 namespace jet::sql {
 
