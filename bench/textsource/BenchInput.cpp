@@ -2,6 +2,7 @@
 #include "BenchInput.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 
@@ -47,6 +48,8 @@ bool WriteCsvFile(const std::string& path, std::uint64_t bytes, const std::vecto
         ok = std::fwrite(chunk.data(), 1, chunk.size(), out) == chunk.size();
         written += chunk.size();
     }
+    // Flush to disk now, so write-back does not run during the timed reads.
+    ok = ok && std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
     return std::fclose(out) == 0 && ok;
 }
 

@@ -15,7 +15,8 @@ std::vector<std::string> MakeRecordPool(std::size_t count, std::uint32_t seed);
 
 // Writes records from the pool until `bytes` are written, each followed by
 // LF, or by a line break chosen at random among LF, CR LF and CR when
-// `mixedLineBreaks`. Returns false when the file cannot be written.
+// `mixedLineBreaks`, and syncs it to disk (it stays in the page cache).
+// Returns false when the file cannot be written.
 bool WriteCsvFile(const std::string& path, std::uint64_t bytes, const std::vector<std::string>& pool,
                   bool mixedLineBreaks, std::uint32_t seed);
 

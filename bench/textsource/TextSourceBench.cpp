@@ -1,7 +1,8 @@
 // Throughput and memory of the text-source layer on a generated 1 GB CSV
-// file (UTF-8, ten columns): block reading with line splitting, line
-// counting, field splitting, and peak resident memory while reading a file
-// above the in-memory limit. With --huge GB it also reads a file of that
+// file (UTF-8, ten columns): block reading with line splitting (as UTF-8
+// and as Ansi), the text reader delivering every value of every record,
+// line counting, field splitting, and peak resident memory while reading a
+// file above the in-memory limit. With --huge GB it also reads a file of that
 // many gigabytes (mixed line breaks) and checks that the block reader gives
 // the same line count and line hash as an independent whole-stream reader.
 //
@@ -11,6 +12,7 @@
 #include "BlockTextReader.h"
 #include "LineTextParser.h"
 #include "TxtFileLineCounter.h"
+#include "TxtReader.h"
 
 #include <QString>
 
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,11 +51,11 @@ void Report(const char* name, double megabytes, double seconds, std::uint64_t it
 }
 
 // Reads every line; returns the line count and digest.
-bench::LineDigest ReadAllLines(const std::string& path) {
+bench::LineDigest ReadAllLines(const std::string& path, const QString& encoding = QStringLiteral("UTF-8")) {
     bench::LineDigest digest;
     TBlockTextReader reader;
     reader.Open(QString::fromStdString(path));
-    reader.SetEncodingName(QStringLiteral("UTF-8"));
+    reader.SetEncodingName(encoding);
     reader.SetStartPosition(0);
     while (reader.HasMore()) {
         reader.ReadLine();
@@ -62,12 +65,59 @@ bench::LineDigest ReadAllLines(const std::string& path) {
     return digest;
 }
 
+// Reads the file once, untimed: on this machine freshly written pages are
+// not kept in the page cache, so the first timed case would measure the
+// disk instead of the code.
+void WarmPageCache(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return;
+    std::vector<char> buffer(1 << 20);
+    while (std::fread(buffer.data(), 1, buffer.size(), in) == buffer.size()) {
+    }
+    std::fclose(in);
+}
+
 void BenchBlockReading(const std::string& path, double megabytes) {
     StartCase();
     const auto start = Clock::now();
     const bench::LineDigest digest = ReadAllLines(path);
     Report("block reading + line splitting", megabytes, Seconds(start), digest.lines, "lines",
            bench::PeakRssKib());
+}
+
+void BenchAnsiBlockReading(const std::string& path, double megabytes) {
+    StartCase();
+    const auto start = Clock::now();
+    const bench::LineDigest digest = ReadAllLines(path, QStringLiteral("Ansi"));
+    Report("block reading as Ansi (cp1252)", megabytes, Seconds(start), digest.lines, "lines", bench::PeakRssKib());
+}
+
+// The engine's way of reading: every value of every record, then Next.
+void BenchTxtReader(const std::string& path, double megabytes) {
+    TTxtReader reader;
+    reader.SetFileName(QString::fromStdString(path)); // line count outside the timing
+    reader.SetEncodingName(QStringLiteral("UTF-8"));
+    reader.SetDelimiter(QLatin1Char(','));
+    reader.SetQuoteChar(QLatin1Char('"'));
+    reader.SetHasHeader(false);
+    StartCase();
+    const auto start = Clock::now();
+    reader.Open();
+    reader.GotoIndex(1);
+    const int columns = reader.ColumnCount();
+    std::uint64_t records = 0;
+    std::uint64_t chars = 0;
+    while (reader.HasNext()) {
+        for (int i = 0; i < columns; ++i)
+            chars += std::uint64_t(reader.FilteredValue(i).size());
+        ++records;
+        reader.Next();
+    }
+    reader.Close();
+    Report("TTxtReader records (10 columns)", megabytes, Seconds(start), records, "records", bench::PeakRssKib());
+    if (chars == 0)
+        std::printf("  no values read\n");
 }
 
 void BenchLineCounting(const std::string& path, double megabytes) {
@@ -157,7 +207,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double megabytes = double(std::filesystem::file_size(path)) / 1e6;
+    WarmPageCache(path);
     BenchBlockReading(path, megabytes);
+    BenchAnsiBlockReading(path, megabytes);
+    BenchTxtReader(path, megabytes);
     BenchLineCounting(path, megabytes);
     BenchLineParser(pool);
     std::filesystem::remove(path);

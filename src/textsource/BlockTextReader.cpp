@@ -77,7 +77,7 @@ void TBlockTextReader::Reset() {
 }
 
 void TBlockTextReader::ClearBlock() {
-    m_blockText.clear();
+    m_blockText.truncate(0);
     m_lines.clear();
     m_lineIndex = 0;
     m_cutInLine = false;
@@ -108,12 +108,18 @@ QByteArrayView TBlockTextReader::ReadBytes(qint64 position, qint64 length) {
 
 void TBlockTextReader::ReadBlock() {
     const bool previousCut = m_cutInLine;
-    const bool hasCarry = !m_lines.empty();
-    QString carried;
-    if (hasCarry) {
+    // The next block is built in the second buffer: the carried last line
+    // first, then the decoded bytes. Both buffers keep their capacity from
+    // block to block, so reading does not allocate (and fault in) fresh
+    // megabytes for every block.
+    m_nextText.truncate(0);
+    if (!m_lines.empty()) {
         const LineSpan last = m_lines.back();
-        carried = QString(m_blockText.constData() + last.start, last.length);
+        m_nextText.append(QStringView(m_blockText).sliced(last.start, last.length));
+        if (!previousCut)
+            m_nextText.append(QLatin1Char('\n'));
     }
+    const qsizetype textStart = m_nextText.size();
 
     // One byte past the proposed end tells whether the cut splits a character.
     const qint64 start = m_position;
@@ -124,35 +130,27 @@ void TBlockTextReader::ReadBlock() {
         if (cut > start)
             end = cut;
     }
-    QString text = m_decoder->Decode(bytes.first(end - start));
+    m_decoder->DecodeAppend(bytes.first(end - start), m_nextText);
     m_position = end;
 
     // A byte-order mark decodes to U+FEFF at the very start of the file.
-    if (m_atTextStart && start == 0 && text.startsWith(QChar(kByteOrderMark)))
-        text.remove(0, 1);
+    auto textStartsWith = [&](QChar c) { return textStart < m_nextText.size() && m_nextText[textStart] == c; };
+    if (m_atTextStart && start == 0 && textStartsWith(QChar(kByteOrderMark)))
+        m_nextText.remove(textStart, 1);
     m_atTextStart = false;
     bool pairCompleted = false;
-    if (m_endedWithCr && text.startsWith(QLatin1Char('\n'))) {
-        text.remove(0, 1); // second half of a CR LF cut by the block boundary
+    if (m_endedWithCr && textStartsWith(QLatin1Char('\n'))) {
+        m_nextText.remove(textStart, 1); // second half of a CR LF cut by the block boundary
         pairCompleted = true;
     }
-    if (!text.isEmpty()) {
-        const QChar last = text.back();
+    if (textStart < m_nextText.size()) {
+        const QChar last = m_nextText.back();
         m_cutInLine = last != QLatin1Char('\n') && last != QLatin1Char('\r');
         m_endedWithCr = last == QLatin1Char('\r');
     } else if (pairCompleted) {
         m_endedWithCr = false;
     }
-
-    if (hasCarry) {
-        carried.reserve(carried.size() + 1 + text.size());
-        if (!previousCut)
-            carried.append(QLatin1Char('\n'));
-        carried.append(text);
-        m_blockText = std::move(carried);
-    } else {
-        m_blockText = std::move(text);
-    }
+    m_blockText.swap(m_nextText);
     SplitBlockText();
 }
 

@@ -82,6 +82,7 @@ private:
     qint64 m_position = 0; // next byte to decode
 
     QString m_blockText;
+    QString m_nextText; // the block being built; swapped with m_blockText
     std::vector<LineSpan> m_lines;
     std::size_t m_lineIndex = 0;
     bool m_cutInLine = false;   // the block ended inside a line

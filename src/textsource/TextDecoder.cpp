@@ -30,13 +30,51 @@ TTextDecoder::TTextDecoder(const QString& encodingName) {
         m_unicodeDecoder.emplace(QStringConverter::Utf8, kUnicodeFlags);
     } else {
         m_kind = Kind::Ansi;
+        if (TAnsiCodePage::Name().compare(QLatin1String(TAnsiCodePage::kDefaultName), Qt::CaseInsensitive) == 0) {
+            QByteArray high(32, Qt::Uninitialized);
+            for (int i = 0; i < 32; ++i)
+                high[i] = char(0x80 + i);
+            m_cp1252High = TAnsiCodePage::DecodeWindows1252(high);
+        }
     }
 }
 
 QString TTextDecoder::Decode(QByteArrayView bytes) {
     if (m_unicodeDecoder)
         return m_unicodeDecoder->decode(bytes);
+    if (m_cp1252High.size() == 32) {
+        QString text = QString::fromLatin1(bytes.data(), bytes.size());
+        char16_t* units = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (units[i] >= 0x80 && units[i] < 0xA0)
+                units[i] = m_cp1252High[units[i] - 0x80].unicode();
+        }
+        return text;
+    }
     return TAnsiCodePage::Decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
+}
+
+void TTextDecoder::DecodeAppend(QByteArrayView bytes, QString& target) {
+    const qsizetype oldSize = target.size();
+    if (m_unicodeDecoder) {
+        const qsizetype room = m_unicodeDecoder->requiredSpace(bytes.size());
+        target.resize(oldSize + room);
+        const QChar* end = m_unicodeDecoder->appendToBuffer(target.data() + oldSize, bytes);
+        target.truncate(end - target.constData());
+        return;
+    }
+    if (m_cp1252High.size() == 32) {
+        target.resize(oldSize + bytes.size());
+        char16_t* out = reinterpret_cast<char16_t*>(target.data()) + oldSize;
+        const char16_t* high = reinterpret_cast<const char16_t*>(m_cp1252High.constData());
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const unsigned char b = in[i];
+            out[i] = (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b);
+        }
+        return;
+    }
+    target.append(Decode(bytes));
 }
 
 qsizetype TTextDecoder::CharBoundary(QByteArrayView bytes, qsizetype end) const {

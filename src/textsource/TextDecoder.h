@@ -23,6 +23,8 @@ public:
 
     // Decodes the next piece of text. A byte-order mark is kept as U+FEFF.
     QString Decode(QByteArrayView bytes);
+    // The same, appended to `target` in place (reusing its capacity).
+    void DecodeAppend(QByteArrayView bytes, QString& target);
 
     // The largest cut <= `end` that falls between two characters. `bytes`
     // starts at a character boundary and holds at least one byte past `end`
@@ -32,4 +34,7 @@ public:
 private:
     Kind m_kind;
     std::optional<QStringDecoder> m_unicodeDecoder; // empty for the ANSI code page
+    // windows-1252 is Latin-1 but for 0x80-0x9F; those 32 characters, taken
+    // once from the code page, let a block decode at Latin-1 speed.
+    QString m_cp1252High;
 };

@@ -10,6 +10,14 @@ namespace {
 
 const QString kRecordLineBreak = QStringLiteral("\r\n");
 
+// Blank after trimming, without building the trimmed copy.
+bool IsBlank(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 void RemoveTrailingBlankNames(QStringList& names) {
     while (!names.isEmpty() && names.back().trimmed().isEmpty())
         names.removeLast();
@@ -93,7 +101,7 @@ void TTxtReader::CheckBracketTimeStamp(const QString& recordText) {
         m_bracketChars = QStringLiteral("[]");
 }
 
-bool TTxtReader::IsRecordComplete(int quoteCount) {
+bool TTxtReader::IsRecordComplete(qint64 quoteCount) {
     const bool hasMoreLines = m_blockReader->HasMore();
     if (m_multiLine) {
         if (quoteCount % 2 == 1)
@@ -113,8 +121,8 @@ void TTxtReader::Next() {
         return;
     }
     bool starting = true;
-    int quoteCount = 0;
-    QString previous;
+    qint64 quoteCount = 0;
+    QString recordText;
     m_dataList.clear();
     while (m_blockReader->HasMore()) {
         m_blockReader->ReadLine();
@@ -123,7 +131,7 @@ void TTxtReader::Next() {
         // A blank line belongs to no record; inside an open quoted value,
         // though, it is part of the value.
         const bool insideQuotes = !starting && quoteCount % 2 == 1;
-        if (!insideQuotes && line.trimmed().isEmpty()) {
+        if (!insideQuotes && IsBlank(line)) {
             if (!m_blockReader->HasMore()) {
                 m_endOfData = true;
                 ++m_lineNumber;
@@ -132,8 +140,17 @@ void TTxtReader::Next() {
             continue;
         }
 
-        QString recordText = starting ? line : previous + kRecordLineBreak + line;
-        if (m_lineNumber == 0)
+        // Lines of one record are appended in place, and only what the new
+        // line adds is examined, so a record of many lines (or a stray quote
+        // that swallows the rest of the file) costs linear time.
+        if (starting) {
+            recordText = line;
+        } else {
+            recordText.append(kRecordLineBreak);
+            recordText.append(line);
+        }
+        const bool lineHasBracket = line.contains(QLatin1Char('[')) || line.contains(QLatin1Char(']'));
+        if (m_lineNumber == 0 && (starting || lineHasBracket))
             CheckBracketTimeStamp(recordText);
         if (!m_quoteChar.isNull()) {
             // A bracketed web-log time stamp becomes one quoted value.
@@ -142,14 +159,20 @@ void TTxtReader::Next() {
                 if (at >= 0)
                     recordText[at] = m_quoteChar;
             }
+            quoteCount = m_bracketChars.isEmpty() ? (starting ? 0 : quoteCount) + line.count(m_quoteChar)
+                                                  : recordText.count(m_quoteChar);
         }
 
+        // With an odd number of quotes in multi-line mode the record goes on
+        // whatever its values are, so it is split only when it may be done.
+        const bool continuesInQuotes = m_multiLine && quoteCount % 2 == 1 && m_blockReader->HasMore();
+        if (continuesInQuotes) {
+            starting = false;
+            continue;
+        }
         m_lineParser.SetText(recordText);
         m_lineParser.Parse();
         m_lineParser.CopyFieldsTo(m_dataList);
-        if (!m_quoteChar.isNull())
-            quoteCount = int(recordText.count(m_quoteChar));
-        previous = std::move(recordText);
 
         if (!IsRecordComplete(quoteCount)) {
             starting = false;

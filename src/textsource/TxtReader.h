@@ -56,7 +56,7 @@ public:
 private:
     void SetColumnNamesFromHeader();
     void CheckBracketTimeStamp(const QString& recordText);
-    bool IsRecordComplete(int quoteCount);
+    bool IsRecordComplete(qint64 quoteCount);
 
     std::unique_ptr<TBlockTextReader> m_blockReader;
     TLineTextParser m_lineParser;

@@ -168,6 +168,26 @@ TEST_F(TxtReaderFiles, ColumnIndexesBeyondTheRecord) {
     EXPECT_FALSE(reader.HasNext());
 }
 
+// A stray quote in multi-line mode makes the rest of the file one value;
+// the record is built in linear time, so this finishes at once.
+TEST_F(TxtReaderFiles, StrayQuoteSwallowsTheRestOfTheFile) {
+    QByteArray bytes = "a,b\n1,\"oops\n";
+    for (int i = 0; i < 50000; ++i)
+        bytes += "2,two\n";
+    const QString path = Write(bytes);
+    TTxtReader reader;
+    Layout layout;
+    layout.multiLine = true;
+    Configure(reader, path, layout);
+    reader.Open();
+    ASSERT_EQ(reader.DataList().size(), 2);
+    EXPECT_EQ(reader.DataList()[0], "1");
+    EXPECT_TRUE(reader.DataList()[1].startsWith("oops\r\n2,two\r\n"));
+    EXPECT_EQ(reader.DataList()[1].count(QLatin1Char('\n')), 50000);
+    reader.Next();
+    EXPECT_FALSE(reader.HasNext());
+}
+
 TEST_F(TxtReaderFiles, HeaderWithBlankNamesKeepsColumnCountAfterGotoIndex) {
     const QString path = Write("a,b,,\n1,2,3,4\n");
     TTxtReader reader;
