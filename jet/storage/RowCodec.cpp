@@ -1,0 +1,180 @@
+#include "RowCodec.h"
+
+#include "LongValues.h"
+
+#include <cstdlib>
+
+namespace jet {
+
+namespace {
+
+std::size_t NullMaskSize(std::size_t columnCount) { return (columnCount + 7) / 8; }
+
+// The stored 17-byte Decimal: sign byte, then four 32-bit little-endian words,
+// most significant word first.
+Decimal ReadDecimal(const PageView& row, std::size_t offset, std::uint8_t scale) {
+    Decimal d;
+    d.negative = (row.U8At(offset) & 0x80) != 0;
+    for (std::size_t i = 0; i < 4; ++i) d.magnitude[i] = row.U32At(offset + 1 + 4 * i);
+    d.scale = scale;
+    return d;
+}
+
+// Currency: signed 64-bit amount x 10,000, kept exact.
+Decimal CurrencyToDecimal(std::int64_t amount) {
+    Decimal d;
+    d.negative = amount < 0;
+    std::uint64_t magnitude = d.negative ? (~static_cast<std::uint64_t>(amount) + 1) : static_cast<std::uint64_t>(amount);
+    d.magnitude[2] = static_cast<std::uint32_t>(magnitude >> 32);
+    d.magnitude[3] = static_cast<std::uint32_t>(magnitude);
+    d.scale = 4;
+    return d;
+}
+
+// GUIDs are stored with the first three groups little-endian.
+Guid ReadGuid(std::span<const std::uint8_t> stored) {
+    Guid g;
+    static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 16; ++i) g.bytes[i] = stored[kOrder[i]];
+    return g;
+}
+
+} // namespace
+
+RowCodec::RowCodec(const TableDef& table, const Format& format)
+    : m_table(table), m_format(format), m_hasVariableColumns(table.varColumnCount > 0) {
+    for (const auto& col : table.columns)
+        if (!col.IsFixed()) m_hasVariableColumns = true;
+}
+
+std::u16string RowCodec::DecodeText(std::span<const std::uint8_t> bytes) {
+    std::u16string text;
+    if (bytes.size() >= 2 && bytes[0] == kCompressedText0 && bytes[1] == kCompressedText1) {
+        text.reserve(bytes.size());
+        bool compressed = true;
+        std::size_t segmentStart = 2;
+        auto flush = [&](std::size_t end) {
+            if (compressed) {
+                for (std::size_t i = segmentStart; i < end; ++i) text.push_back(bytes[i]);
+            } else {
+                for (std::size_t i = segmentStart; i + 1 < end; i += 2)
+                    text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+            }
+        };
+        for (std::size_t i = 2; i < bytes.size(); ++i) {
+            if (bytes[i] != 0) continue;
+            flush(i);
+            compressed = !compressed;
+            segmentStart = i + 1;
+        }
+        flush(bytes.size());
+        return text;
+    }
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    return text;
+}
+
+RowCodec::RowLayout RowCodec::Layout(const PageView& row) const {
+    RowLayout layout;
+    layout.columnCount = row.U16At(0);
+    const std::size_t maskSize = NullMaskSize(layout.columnCount);
+    if (row.Size() < kColumnCountSize + maskSize) row.Fail(0, "row is shorter than its null mask");
+    layout.nullMaskOffset = row.Size() - maskSize;
+    if (m_hasVariableColumns) {
+        if (layout.nullMaskOffset < kColumnCountSize + kVarCountSize) row.Fail(0, "row is too short for its variable columns");
+        layout.varTableEnd = layout.nullMaskOffset - kVarCountSize;
+        layout.varCount = row.U16At(layout.varTableEnd);
+        // offsets + EOD must fit between the column count and the var count field
+        if ((layout.varCount + 1) * kVarOffsetSize > layout.varTableEnd - kColumnCountSize)
+            row.Fail(layout.varTableEnd, "row claims " + std::to_string(layout.varCount) + " variable columns");
+    }
+    return layout;
+}
+
+void RowCodec::Decode(const PageView& row, const LongValues& longValues, std::vector<Value>& out) const {
+    const RowLayout layout = Layout(row);
+    out.resize(m_table.columns.size());
+    for (std::size_t i = 0; i < m_table.columns.size(); ++i)
+        out[i] = DecodeWithLayout(row, layout, m_table.columns[i], longValues);
+}
+
+Value RowCodec::DecodeColumn(const PageView& row, const ColumnDef& column, const LongValues& longValues) const {
+    return DecodeWithLayout(row, Layout(row), column, longValues);
+}
+
+Value RowCodec::DecodeWithLayout(const PageView& row, const RowLayout& layout, const ColumnDef& column,
+                                 const LongValues& longValues) const {
+    if (column.columnNumber >= layout.columnCount) return Null{};
+    const bool present = (row.U8At(layout.nullMaskOffset + column.columnNumber / 8) >> (column.columnNumber % 8)) & 1;
+    if (column.typeCode == static_cast<std::uint8_t>(ColumnType::Boolean)) return present;
+    if (!present) return Null{};
+    if (column.IsFixed()) return DecodeFixed(row, column);
+
+    if (column.varIndex >= layout.varCount) return Null{};
+    // Entry k sits k entries before the count field; EOD follows the last entry.
+    auto offsetOf = [&](std::size_t k) { return row.U16At(layout.varTableEnd - kVarOffsetSize * (k + 1)); };
+    const std::size_t start = offsetOf(column.varIndex);
+    const std::size_t end = offsetOf(column.varIndex + 1); // EOD for the last one
+    const std::size_t dataEnd = layout.varTableEnd - kVarOffsetSize * (layout.varCount + 1);
+    if (start > end || end > dataEnd || start < kColumnCountSize)
+        row.Fail(layout.varTableEnd - kVarOffsetSize * (column.varIndex + 1),
+                 "variable column '" + std::string(column.name.begin(), column.name.end()) + "' has impossible bounds");
+    return DecodeVariable(row.Sub(start, end - start), column, longValues);
+}
+
+Value RowCodec::DecodeFixed(const PageView& row, const ColumnDef& column) const {
+    return DecodeFixedType(row, kColumnCountSize + column.fixedOffset, column);
+}
+
+Value RowCodec::DecodeFixedType(const PageView& row, std::size_t at, const ColumnDef& column) {
+    switch (column.typeCode) {
+    case 0x02: return std::int64_t{row.U8At(at)};
+    case 0x03: return std::int64_t{row.I16At(at)};
+    case 0x04: return std::int64_t{row.I32At(at)};
+    case 0x05: return CurrencyToDecimal(row.I64At(at));
+    case 0x06: return double{row.F32At(at)};
+    case 0x07: return row.F64At(at);
+    case 0x08: return DateTime{row.F64At(at)};
+    case 0x0F: return ReadGuid(row.BytesAt(at, 16));
+    case 0x10: return ReadDecimal(row, at, column.scale);
+    case 0x12: return std::int64_t{row.I32At(at)};
+    case 0x13: return row.I64At(at);
+    default: {
+        // Types without a value form here (Date/Time Extended, internal ones): raw bytes.
+        auto bytes = row.BytesAt(at, column.size);
+        return Bytes(bytes.begin(), bytes.end());
+    }
+    }
+}
+
+Value RowCodec::DecodeVariable(const PageView& value, const ColumnDef& column, const LongValues& longValues) const {
+    switch (column.typeCode) {
+    case 0x0A: return DecodeText(value.All());
+    case 0x0B:
+    case 0x0C: {
+        if (value.Size() == 0) return Null{};
+        if (value.Size() < LongValues::kPointerSize) value.Fail(0, "long value pointer is truncated");
+        Bytes data = longValues.Read(value);
+        if (column.typeCode == 0x0C) return DecodeText(data);
+        return data;
+    }
+    case 0x09:
+    case 0x0D: {
+        auto bytes = value.All();
+        return Bytes(bytes.begin(), bytes.end());
+    }
+    // A fixed-size type kept in the variable area (Access does this in some
+    // of its own tables, e.g. MSysNavPaneGroups): same encoding as fixed.
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
+    case 0x0F: case 0x10: case 0x12: case 0x13:
+        return DecodeFixedType(value, 0, column);
+    default: {
+        auto bytes = value.All();
+        return Bytes(bytes.begin(), bytes.end());
+    }
+    }
+}
+
+} // namespace jet
