@@ -17,7 +17,7 @@ std::unique_ptr<Database> Database::Open(std::unique_ptr<FileIo> io, const OpenO
     // Page 0 is read before the page size is known; 4096 bytes cover it in every version.
     std::vector<std::uint8_t> page0(4096);
     std::size_t got = io->ReadAt(0, page0);
-    if (got < 0x100) throw CorruptFile(path, 0, static_cast<std::uint32_t>(got), "the file is too short to be an Access database");
+    if (got < 0x100) throw CorruptFile(path, 0, static_cast<std::uint32_t>(got), "not a Microsoft Access database (the file is too short)");
     page0.resize(got);
     DatabaseHeader header = DatabaseHeader::Decode(page0, path);
     const Format& format = header.GetFormat();

@@ -23,8 +23,11 @@ bool TableScan::LoadPage() {
                               "table page is beyond the end of the file (" + std::to_string(m_pager.PageCount()) +
                                   " pages)");
         PageView page = m_pager.Read(pageNo);
-        if (page.U8At(0) != DataPage::kPageType || page.U32At(DataPage::kOwnerOffset) != ToU32(m_table.tdefPage))
-            continue;
+        if (page.U32At(0) == 0) continue; // a freed page whose map bit was left behind
+        if (page.U8At(0) != DataPage::kPageType)
+            page.Fail(0, "the table's usage map lists a page that is not a data page");
+        if (page.U32At(DataPage::kOwnerOffset) != ToU32(m_table.tdefPage))
+            page.Fail(DataPage::kOwnerOffset, "the table's usage map lists a data page of another table");
         m_page = page;
         m_slotCount = DataPage(page).SlotCount();
         m_nextSlot = 0;

@@ -4,8 +4,9 @@
 // pointer to where the row really lives (the target slot is flagged deleted
 // so that a scan meets it only through the pointer); the scan follows it.
 //
-// Pages that the map lists but that belong to another table (stale bits) are
-// skipped, as Access does.
+// A listed page that is not a data page of this table is damage and ends
+// the scan with CorruptFile (as mdb-reader does), except a freed page (its
+// first 4 bytes zeroed) whose map bit was left behind, which is skipped.
 #pragma once
 
 #include "LongValues.h"
