@@ -31,6 +31,8 @@ Catalog Catalog::Load(const Pager& pager, const Format& format) {
     const ColumnDef& nameCol = RequireColumn(def, pager, u"Name");
     const ColumnDef& typeCol = RequireColumn(def, pager, u"Type");
     const ColumnDef& flagsCol = RequireColumn(def, pager, u"Flags");
+    const ColumnDef* propertiesCol = def.FindColumn(u"LvProp");
+    catalog.m_path = std::make_shared<const std::string>(pager.Path());
 
     TableScan scan(pager, def, format);
     while (scan.Next()) {
@@ -42,6 +44,10 @@ Catalog Catalog::Load(const Pager& pager, const Format& format) {
         entry.flags = static_cast<std::uint32_t>(IntOr(scan.ReadValue(flagsCol), 0));
         Value name = scan.ReadValue(nameCol);
         if (auto text = std::get_if<std::u16string>(&name)) entry.name = *text;
+        if (propertiesCol && entry.IsLocalTable()) {
+            Value blob = scan.ReadValue(*propertiesCol);
+            if (auto bytes = std::get_if<Bytes>(&blob)) entry.properties = std::move(*bytes);
+        }
         catalog.m_entries.push_back(std::move(entry));
     }
     for (const auto& entry : catalog.m_entries)
@@ -57,6 +63,10 @@ std::vector<const CatalogEntry*> Catalog::Tables() const {
         if (entry.parentId == m_tablesId && (entry.IsLocalTable() || entry.IsLinkedTable()))
             tables.push_back(&entry);
     return tables;
+}
+
+PropertyMap Catalog::PropertiesOf(const CatalogEntry& entry) const {
+    return PropertyMap::Parse(PageView(entry.properties, entry.row.pageNo, m_path));
 }
 
 const CatalogEntry* Catalog::FindTable(std::u16string_view name) const {

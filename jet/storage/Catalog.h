@@ -10,13 +10,16 @@
 // A local table is a row under "Tables" with Type 1 whose Id is its TDEF
 // page (the low 24 bits; the high byte is always 0 for tables). Types 4 and
 // 6 are linked tables (no TDEF here). Flags & 0x80000002 marks system
-// tables (0x80000000 engine, 0x00000002 Access).
+// tables (0x80000000 engine, 0x00000002 Access). LvProp (OLE) holds the
+// object's property blob.
 #pragma once
 
 #include "PageNo.h"
+#include "PropertyMap.h"
 #include "TableDef.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +47,7 @@ struct CatalogEntry {
     std::int16_t type = 0;
     std::uint32_t flags = 0;
     RowPointer row; // where the catalog row lives
+    Bytes properties; // LvProp of tables (PropertyMap); empty for other objects
 
     bool IsLocalTable() const { return type == kTypeTable; }
     bool IsLinkedTable() const { return type == kTypeLinked || type == kTypeLinkedOdbc; }
@@ -65,6 +69,9 @@ public:
     // A table by name (case-insensitive), or nullptr.
     const CatalogEntry* FindTable(std::u16string_view name) const;
 
+    // The Access properties of a table (column "Required", "Description", ...).
+    PropertyMap PropertiesOf(const CatalogEntry& entry) const;
+
     // Id of the "Tables" container (found by name, 0x0F000001 in every known file).
     std::int32_t TablesContainerId() const { return m_tablesId; }
 
@@ -72,6 +79,7 @@ private:
     TableDef m_msysObjects;
     std::int32_t m_tablesId = CatalogEntry::kTablesId;
     std::vector<CatalogEntry> m_entries;
+    std::shared_ptr<const std::string> m_path;
 };
 
 } // namespace jet

@@ -52,6 +52,9 @@ public:
 
     // Text as stored (plain UTF-16LE or compressed) -> UTF-16.
     static std::u16string DecodeText(std::span<const std::uint8_t> bytes);
+    // A value of a fixed-size type (Byte ... BigInt, GUID, Decimal) stored at
+    // offset at of view.
+    static Value DecodeFixedType(const PageView& view, std::size_t at, const ColumnDef& column);
 
 private:
     struct RowLayout {
@@ -65,8 +68,7 @@ private:
     Value DecodeWithLayout(const PageView& row, const RowLayout& layout, const ColumnDef& column,
                            const LongValues& longValues) const;
     Value DecodeFixed(const PageView& row, const ColumnDef& column) const;
-    // A value of a fixed-size type stored at offset at of view.
-    static Value DecodeFixedType(const PageView& view, std::size_t at, const ColumnDef& column);
+
     Value DecodeVariable(const PageView& value, const ColumnDef& column, const LongValues& longValues) const;
 
     const TableDef& m_table;

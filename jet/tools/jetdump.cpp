@@ -118,6 +118,7 @@ void WriteTable(std::string& out, const CatalogEntry& entry, const Database& db)
         return;
     }
     const TableDef def = TableDef::Read(db.GetPager(), entry.TdefPage());
+    const PropertyMap properties = db.GetCatalog().PropertiesOf(entry);
     out += ",\"rows\":" + std::to_string(def.rowCount);
     out += ",\"columns\":[";
     for (std::size_t i = 0; i < def.columns.size(); ++i) {
@@ -132,10 +133,10 @@ void WriteTable(std::string& out, const CatalogEntry& entry, const Database& db)
         out += ",\"scale\":" + std::to_string(col.scale);
         out += ",\"autonumber\":";
         out += col.IsLongAutoNumber() ? "\"long\"" : col.IsGuidAutoNumber() ? "\"guid\"" : "null";
-        // Required-ness is an Access property; the engine's own rule is that
-        // autonumber and Yes/No columns never hold null.
+        // Access keeps "Required" as a column property; Yes/No never holds null.
+        const bool required = properties.ColumnFlag(col.name, u"Required") || col.typeCode == 0x01;
         out += ",\"nullable\":";
-        out += (col.IsAutoNumber() || col.typeCode == 0x01) ? "false" : "true";
+        out += required ? "false" : "true";
         out += "}";
     }
     out += "],\"indexes\":[";

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const jet::CatalogEntry* entry : db->GetCatalog().Tables()) {
             if (!entry->IsLocalTable()) continue;
             try {
+                db->GetCatalog().PropertiesOf(*entry);
                 const jet::TableDef def = jet::TableDef::Read(db->GetPager(), entry->TdefPage());
                 jet::TableScan scan(db->GetPager(), def, db->GetFormat());
                 while (scan.Next()) scan.ReadValues(values);

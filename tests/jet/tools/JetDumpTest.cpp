@@ -27,6 +27,8 @@ TEST(JetDumpTest, PrintsTheCatalog) {
     const char* types[] = {"Text", "Text", "Byte", "Integer", "Long", "Double", "DateTime", "Currency", "Boolean"};
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(columns[i]["type"].text, types[i]);
     EXPECT_EQ(columns[0]["size"].text, "100");
+    EXPECT_TRUE(columns[0]["nullable"].boolean);
+    EXPECT_FALSE(columns[8]["nullable"].boolean); // Yes/No
     EXPECT_EQ((*table1)["indexes"].items.size(), 2u);
 
     auto accdb = test::RunCommand({kJetDump, Sample("indexTestV2010.accdb")});
