@@ -15,9 +15,12 @@ void Pager::Touch(Entry& entry, std::uint32_t pageNo) const {
 }
 
 void Pager::EvictClean() const {
+    // Never the most recent page: it is the one being handed out (by
+    // Writable, about to become dirty), and dropping it would lose the change.
     auto it = m_lru.end();
     while (m_cache.size() > m_cachePages && it != m_lru.begin()) {
         --it;
+        if (it == m_lru.begin()) break;
         if (m_dirty.count(*it)) continue;
         m_cache.erase(*it);
         it = m_lru.erase(it);
