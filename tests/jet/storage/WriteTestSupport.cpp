@@ -67,6 +67,34 @@ bool IsNegativeDateWithTime(const Value& value) {
     return date && date->oleDate < 0 && date->oleDate != static_cast<double>(static_cast<std::int64_t>(date->oleDate));
 }
 
+// Both oracles list a row that was moved by an update (overflow row) where
+// its data now lives, while the engine, like Access, lists it in its
+// original slot. So rows are matched by content when the order differs;
+// a row that matches none is reported against the row in the same place.
+template <typename CellDiff>
+void ExpectSameRows(const char* oracle, const TableRows& rows, CellDiff diff) {
+    const std::size_t count = rows.rows.size();
+    const std::size_t columns = rows.def.columns.size();
+    auto rowDiff = [&](std::size_t r, std::size_t theirs) {
+        for (std::size_t c = 0; c < columns; ++c)
+            if (!diff(r, theirs, c).empty()) return false;
+        return true;
+    };
+    std::vector<bool> used(count, false);
+    for (std::size_t r = 0; r < count; ++r) {
+        std::size_t match = count;
+        if (!used[r] && rowDiff(r, r)) match = r;
+        for (std::size_t theirs = 0; match == count && theirs < count; ++theirs)
+            if (!used[theirs] && rowDiff(r, theirs)) match = theirs;
+        if (match != count) {
+            used[match] = true;
+            continue;
+        }
+        for (std::size_t c = 0; c < columns; ++c)
+            EXPECT_EQ(diff(r, r, c), "") << oracle << " row " << r << " column " << ToUtf8(rows.def.columns[c].name);
+    }
+}
+
 } // namespace
 
 std::uint64_t FileSize(const std::string& path) { return std::filesystem::file_size(path); }
@@ -103,10 +131,9 @@ void ExpectOraclesAgree(const std::string& path, const std::string& password, bo
         const ExportedTable exported = MdbExport(path, name);
         ASSERT_EQ(exported.columns.size(), rows.def.columns.size());
         ASSERT_EQ(exported.rows.size(), rows.rows.size());
-        for (std::size_t r = 0; r < rows.rows.size(); ++r)
-            for (std::size_t c = 0; c < rows.def.columns.size(); ++c)
-                EXPECT_EQ(DiffMdbExportOfWritten(rows.rows[r][c], rows.def.columns[c], exported.rows[r][c]), "")
-                    << "mdb-export row " << r << " column " << ToUtf8(rows.def.columns[c].name);
+        ExpectSameRows("mdb-export", rows, [&](std::size_t r, std::size_t theirs, std::size_t c) {
+            return DiffMdbExportOfWritten(rows.rows[r][c], rows.def.columns[c], exported.rows[theirs][c]);
+        });
         if (!withMdbReader) continue;
 
         MdbReaderOptions readerOptions;
@@ -129,11 +156,10 @@ void ExpectOraclesAgree(const std::string& path, const std::string& password, bo
         }
         const Json& cells = table["rows"];
         ASSERT_EQ(cells.items.size(), rows.rows.size());
-        for (std::size_t r = 0; r < rows.rows.size(); ++r)
-            for (std::size_t c = 0; c < rows.def.columns.size(); ++c)
-                if (!IsNegativeDateWithTime(rows.rows[r][c]))
-                EXPECT_EQ(DiffMdbReader(rows.rows[r][c], rows.def.columns[c], cells[r][c]), "")
-                    << "mdb-reader row " << r << " column " << ToUtf8(rows.def.columns[c].name);
+        ExpectSameRows("mdb-reader", rows, [&](std::size_t r, std::size_t theirs, std::size_t c) -> std::string {
+            if (IsNegativeDateWithTime(rows.rows[r][c])) return "";
+            return DiffMdbReader(rows.rows[r][c], rows.def.columns[c], cells[theirs][c]);
+        });
     }
 }
 
