@@ -51,7 +51,8 @@ std::unique_ptr<Database> Database::Open(std::unique_ptr<FileIo> io, const OpenO
     if (format.IsAce() && header.EncodingKey() != 0)
         throw Unsupported("The database '" + path +
                           "' is encrypted with a password; encrypted .accdb files are not supported");
-    if (!format.IsAce() && header.Password() != options.password) {
+    // A password given for a file without one is ignored, as Access does.
+    if (!format.IsAce() && !header.Password().empty() && header.Password() != options.password) {
         if (options.password.empty())
             throw Unsupported("The database '" + path + "' is protected by a password; give the password to open it");
         throw Unsupported("Wrong password for the database '" + path + "'");

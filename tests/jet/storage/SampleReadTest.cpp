@@ -184,7 +184,6 @@ const Refusal kRefusals[] = {
     {"EncryptedAccdb", "V2010_with-password.accdb", "password", "encrypted .accdb files are not supported"},
     {"MissingPassword", "V2000_with-password.mdb", "", "is protected by a password"},
     {"WrongPassword", "V2000_with-password.mdb", "Password", "Wrong password"},
-    {"PasswordNotNeeded", "V2000_no-password.mdb", "secret", "Wrong password"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
