@@ -148,6 +148,8 @@ const FaultCase kFaults[] = {
     {"LoseEverythingAfterWrite", Fault::LoseAfter},
 };
 
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
 class JournalFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(JournalFaultTest, FileHoldsTheOldOrTheNewState) {

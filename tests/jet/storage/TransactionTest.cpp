@@ -49,6 +49,8 @@ const RollbackCase kRollbackCases[] = {
     {"AceSpilledWithNewTable", "t.accdb", true, true, false},
 };
 
+void PrintTo(const RollbackCase& c, std::ostream* out) { *out << c.name; }
+
 class RollbackTest : public ::testing::TestWithParam<RollbackCase> {};
 
 TEST_P(RollbackTest, LeavesTheFileByteIdentical) {
