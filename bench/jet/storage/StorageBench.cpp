@@ -44,7 +44,8 @@ jet::TableSpec BenchTable() {
              {u"Customer", ColumnType::Text, 50},
              {u"City", ColumnType::Text, 30},
              {u"Amount", ColumnType::Decimal, 0, 18, 2},
-             {u"Note", ColumnType::Memo}}};
+             {u"Note", ColumnType::Memo}},
+            {}};
 }
 
 std::vector<std::vector<jet::Value>> MakeRows() {
