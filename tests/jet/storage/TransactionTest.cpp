@@ -31,7 +31,7 @@ OpenOptions ForWriting() {
 }
 
 using test::InsertBatch;
-const auto MakeDatabase = test::MakeBatchDatabase;
+void MakeDatabase(const std::string& path) { test::MakeBatchDatabase(path); }
 
 struct RollbackCase {
     const char* name;

@@ -6,12 +6,16 @@
 //       once its Commit() returned; some transactions are rolled back
 //       instead. With KILL_AT > 0 the process kills itself with SIGKILL at
 //       its KILL_AT-th write, truncate or sync of the database or journal
-//       (odd-numbered writes are first half done: a torn page).
+//       (odd-numbered writes are first half done: a torn page). With
+//       KILL_AT < 0 it dies right after the -KILL_AT-th time the journal is
+//       truncated to nothing, which is either a transaction starting or
+//       the commit point passing (journal invariant J4).
 //   jet_txn_crash_child hold PATH
 //       Opens PATH for writing, prints "ready" and waits for stdin to close.
 #include "Database.h"
 #include "DatabaseWriter.h"
 #include "Error.h"
+#include "Index.h"
 #include "Journal.h"
 #include "Transaction.h"
 #include "TxnTestSupport.h"
@@ -30,6 +34,7 @@ using namespace jet;
 
 long g_killAt = 0;
 long g_operations = 0;
+long g_journalEmptied = 0;
 
 // Counts an operation; dies at the chosen one.
 bool Fatal() {
@@ -55,6 +60,8 @@ public:
     void Truncate(std::uint64_t size) override {
         if (Fatal()) std::raise(SIGKILL);
         m_inner->Truncate(size);
+        const bool journal = Path().size() > 8 && Path().compare(Path().size() - 8, 8, "-journal") == 0;
+        if (journal && size == 0 && g_killAt < 0 && ++g_journalEmptied == -g_killAt) std::raise(SIGKILL);
     }
     void Sync() override {
         if (Fatal()) std::raise(SIGKILL);
@@ -131,6 +138,7 @@ int Hold(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    EnableIndexMaintenance();
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "load" && argc == 5) return Load(argv[2], std::atol(argv[3]), static_cast<unsigned>(std::atol(argv[4])));

@@ -9,14 +9,16 @@
 // left by a killed holder does not block.
 #include "Database.h"
 #include "Error.h"
+#include "Index.h"
+#include "IndexTree.h"
 #include "TxnTestSupport.h"
 #include "WriteLock.h"
-#include "WriteTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -27,13 +29,32 @@
 namespace jet {
 namespace {
 
+// A scratch folder of this test's own (other tests' folders come and go).
+class CrashDir {
+public:
+    CrashDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "jet-txn-crash-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw Error("cannot create a scratch folder");
+        m_path = pattern;
+    }
+    ~CrashDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
 struct Child {
     pid_t pid = -1;
     int output = -1; // its stdout
     int input = -1;  // its stdin
 };
 
-Child Spawn(const std::vector<std::string>& args) {
+// errorPath, when given, receives the child's stderr.
+Child Spawn(const std::vector<std::string>& args, const std::string& errorPath = {}) {
     int out[2], in[2];
     if (pipe(out) != 0 || pipe(in) != 0) throw Error("pipe failed");
     Child child;
@@ -42,6 +63,10 @@ Child Spawn(const std::vector<std::string>& args) {
     if (child.pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         dup2(in[0], STDIN_FILENO);
+        if (!errorPath.empty()) {
+            const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (error >= 0) dup2(error, STDERR_FILENO);
+        }
         close(out[0]);
         close(out[1]);
         close(in[0]);
@@ -84,22 +109,36 @@ int Wait(const Child& child) {
     return status;
 }
 
+// Walks every index of the Batches table; returns the number of entries.
+std::size_t CheckIndexes(Database& db) {
+    const TableDef def = db.ReadTable(u"Batches");
+    std::size_t entries = 0;
+    for (const RealIndexDef& index : def.realIndexes) {
+        IndexTree tree(db.GetPager(), nullptr, def, index);
+        tree.Check([&](std::span<const std::uint8_t>, RowPointer) { ++entries; });
+    }
+    return entries;
+}
+
 TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
-    test::ScratchDir dir;
+    EnableIndexMaintenance();
+    CrashDir dir;
     const std::string path = dir.File("crash.mdb");
-    test::MakeBatchDatabase(path);
+    test::MakeBatchDatabase(path, true);
     int batchesInFile = 1; // batch 0
 
     std::mt19937 random(20261213);
     int kills = 0;
     int commitKills = 0; // kills after which a batch the child had not reported was in the file
     for (int run = 0; run < 150 && kills < 60; ++run) {
-        const bool byWriteCount = run % 2 == 0;
-        const long killAt = byWriteCount ? static_cast<long>(1 + random() % 260) : 0;
+        const bool byWriteCount = run % 3 != 2;
+        long killAt = 0;
+        if (byWriteCount) killAt = run % 3 == 0 ? static_cast<long>(1 + random() % 260) : -static_cast<long>(1 + random() % 12);
         const auto delay = std::chrono::microseconds(random() % 60000);
         SCOPED_TRACE("run " + std::to_string(run) + (byWriteCount ? ", kill at write " + std::to_string(killAt)
                                                                     : ", kill after " + std::to_string(delay.count()) + " us"));
-        Child child = Spawn({JET_TXN_CHILD, "load", path, std::to_string(killAt), std::to_string(random())});
+        const std::string errorPath = dir.File("child.err");
+        Child child = Spawn({JET_TXN_CHILD, "load", path, std::to_string(killAt), std::to_string(random())}, errorPath);
         if (!byWriteCount) {
             std::this_thread::sleep_for(delay);
             kill(child.pid, SIGKILL);
@@ -109,7 +148,8 @@ TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++kills;
         } else {
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "the child failed: " << std::string(test::ReadFileBytes(errorPath).begin(), test::ReadFileBytes(errorPath).end());
         }
         int reported = 0;
         std::istringstream lines(output);
@@ -121,6 +161,9 @@ TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
             auto db = Database::Open(path);
             ASSERT_NO_THROW(test::ScanAllTables(*db));
             ASSERT_NO_THROW(counts = test::CountBatches(*db));
+            std::size_t entries = 0;
+            ASSERT_NO_THROW(entries = CheckIndexes(*db));
+            EXPECT_EQ(entries, counts.size() * test::kBatchRows) << "the primary key disagrees with the rows";
         }
         const int inFile = static_cast<int>(counts.size());
         for (int batch = 0; batch < inFile; ++batch)
@@ -132,13 +175,14 @@ TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
         batchesInFile = inFile;
     }
     EXPECT_GE(kills, 50);
+    EXPECT_GT(commitKills, 0) << "no kill landed between a commit point and its report";
     EXPECT_GT(batchesInFile, 10); // the loads made progress between kills
     RecordProperty("kills", kills);
     RecordProperty("killsPastCommitPoint", commitKills);
 }
 
 TEST(TxnCrashTest, SecondWriterProcessIsRefusedAndStaleLockDoesNotBlock) {
-    test::ScratchDir dir;
+    CrashDir dir;
     const std::string path = dir.File("held.accdb");
     test::MakeBatchDatabase(path);
     Child holder = Spawn({JET_TXN_CHILD, "hold", path});

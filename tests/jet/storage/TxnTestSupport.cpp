@@ -10,11 +10,13 @@
 
 namespace jet::test {
 
-TableSpec BatchTableSpec() {
-    return {u"Batches",
-            {{u"Batch", ColumnType::Long}, {u"Item", ColumnType::Long}, {u"Payload", ColumnType::Text, 200},
-             {u"Note", ColumnType::Memo}},
-            {}};
+TableSpec BatchTableSpec(bool withPrimaryKey) {
+    TableSpec spec{u"Batches",
+                   {{u"Batch", ColumnType::Long}, {u"Item", ColumnType::Long}, {u"Payload", ColumnType::Text, 200},
+                    {u"Note", ColumnType::Memo}},
+                   {}};
+    if (withPrimaryKey) spec.indexes.push_back({u"PrimaryKey", {{u"Batch"}, {u"Item"}}, true, true, false, true});
+    return spec;
 }
 
 std::vector<Value> BatchRow(int batch, int item) {
@@ -29,10 +31,10 @@ void InsertBatch(DatabaseWriter& writer, int batch) {
     for (int item = 0; item < kBatchRows; ++item) writer.Table(u"Batches").Insert(BatchRow(batch, item));
 }
 
-void MakeBatchDatabase(const std::string& path) {
+void MakeBatchDatabase(const std::string& path, bool withPrimaryKey) {
     auto db = DatabaseCreator::Create(path);
     DatabaseWriter writer(*db);
-    writer.CreateTable(BatchTableSpec());
+    writer.CreateTable(BatchTableSpec(withPrimaryKey));
     InsertBatch(writer, 0);
     writer.Commit();
 }

@@ -16,13 +16,14 @@ namespace jet::test {
 
 constexpr int kBatchRows = 40;
 
-// Batches(Batch Long, Item Long, Payload Text, Note Memo)
-TableSpec BatchTableSpec();
+// Batches(Batch Long, Item Long, Payload Text, Note Memo), optionally with
+// a primary key on (Batch, Item), which needs the index layer's maintenance.
+TableSpec BatchTableSpec(bool withPrimaryKey = false);
 // Row `item` of batch `batch`; every few rows carry a long Memo value.
 std::vector<Value> BatchRow(int batch, int item);
 void InsertBatch(DatabaseWriter& writer, int batch);
 // Creates a database at path holding the Batches table with batch 0, closed.
-void MakeBatchDatabase(const std::string& path);
+void MakeBatchDatabase(const std::string& path, bool withPrimaryKey = false);
 
 // Reads every row and every value of every local table; throws on damage.
 // Returns the number of rows read.
