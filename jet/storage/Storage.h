@@ -13,5 +13,6 @@
 #include "Pager.h"
 #include "TableDef.h"
 #include "TableSpec.h"
+#include "Transaction.h"
 #include "Utf8.h"
 #include "Value.h"
