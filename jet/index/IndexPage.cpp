@@ -1,0 +1,188 @@
+#include "IndexPage.h"
+
+#include "Error.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace jet {
+
+namespace index_entry {
+
+void AppendRowPointer(std::vector<std::uint8_t>& out, RowPointer row) {
+    const std::uint32_t page = ToU32(row.pageNo);
+    out.push_back(static_cast<std::uint8_t>(page >> 16));
+    out.push_back(static_cast<std::uint8_t>(page >> 8));
+    out.push_back(static_cast<std::uint8_t>(page));
+    out.push_back(row.rowNo);
+}
+
+RowPointer ReadRowPointer(std::span<const std::uint8_t> b) {
+    return {MakePageNo((std::uint32_t(b[0]) << 16) | (std::uint32_t(b[1]) << 8) | b[2]), b[3]};
+}
+
+int Compare(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    const std::size_t keyA = a.size() - IndexPage::kRowPointerBytes;
+    const std::size_t keyB = b.size() - IndexPage::kRowPointerBytes;
+    const std::size_t common = std::min(keyA, keyB);
+    if (common > 0)
+        if (const int c = std::memcmp(a.data(), b.data(), common); c != 0) return c;
+    if (keyA != keyB) return keyA < keyB ? -1 : 1;
+    return std::memcmp(a.data() + keyA, b.data() + keyB, IndexPage::kRowPointerBytes);
+}
+
+} // namespace index_entry
+
+void IndexPage::Read(const PageView& page, IndexPage& out) {
+    const std::uint8_t type = page.U8At(0);
+    if (type != kNodeType && type != kLeafType) page.Fail(0, "not an index page");
+    out.pageNo = page.Page();
+    out.leaf = type == kLeafType;
+    out.prev = page.U32At(kPrevOffset);
+    out.next = page.U32At(kNextOffset);
+    out.tail = out.leaf ? 0 : page.U32At(kTailOffset);
+    out.Clear();
+    const std::size_t prefixLength = page.U16At(kPrefixLengthOffset);
+    const std::size_t capacity = Capacity(page.Size());
+    const auto bitmap = page.BytesAt(kBitmapOffset, kBitmapBytes);
+    const auto entries = page.BytesAt(kEntriesOffset, capacity);
+    const std::size_t minEntry = out.TailBytes();
+    std::size_t start = 0;
+    std::span<const std::uint8_t> prefix;
+    for (std::size_t byte = 0; byte < kBitmapBytes; ++byte) {
+        std::uint8_t bits = bitmap[byte];
+        while (bits != 0) {
+            const int bit = __builtin_ctz(bits);
+            bits &= static_cast<std::uint8_t>(bits - 1);
+            const std::size_t end = byte * 8 + static_cast<std::size_t>(bit);
+            if (end > capacity || end <= start) page.Fail(kBitmapOffset + byte, "index entry bitmap out of range");
+            const auto stored = entries.subspan(start, end - start);
+            if (out.m_ends.empty()) {
+                if (stored.size() < prefixLength) page.Fail(kPrefixLengthOffset, "index prefix longer than the first entry");
+                out.m_data.insert(out.m_data.end(), stored.begin(), stored.end());
+                prefix = stored.first(prefixLength);
+            } else {
+                out.m_data.insert(out.m_data.end(), prefix.begin(), prefix.end());
+                out.m_data.insert(out.m_data.end(), stored.begin(), stored.end());
+            }
+            if (out.m_data.size() - (out.m_ends.empty() ? 0 : out.m_ends.back()) < minEntry)
+                page.Fail(kEntriesOffset + start, "index entry too short");
+            out.m_ends.push_back(out.m_data.size());
+            start = end;
+        }
+    }
+    out.bytesAsRead = start;
+    if (!out.leaf && out.m_ends.empty() && out.tail == 0) page.Fail(0, "index node page without children");
+}
+
+std::size_t IndexPage::PrefixLength() const {
+    if (m_ends.size() < 2) return 0;
+    const auto first = Key(0);
+    const auto last = Key(m_ends.size() - 1);
+    const std::size_t limit = std::min(first.size(), last.size());
+    std::size_t length = 0;
+    while (length < limit && first[length] == last[length]) ++length;
+    return length;
+}
+
+std::size_t IndexPage::StoredBytes(std::size_t pageSize) const {
+    const std::size_t whole = EntryBytes();
+    if (whole <= Capacity(pageSize)) return whole;
+    return whole - PrefixLength() * (m_ends.size() - 1);
+}
+
+bool IndexPage::Fits(std::size_t pageSize) const {
+    const std::size_t capacity = std::min(Capacity(pageSize), kBitmapBytes * 8);
+    return StoredBytes(pageSize) <= capacity;
+}
+
+void IndexPage::Write(WritablePageView& page, std::uint32_t ownerTdef) const {
+    const std::size_t pageSize = page.Size();
+    if (!Fits(pageSize)) throw Error("internal error: index entries do not fit their page");
+    const std::size_t prefixLength = EntryBytes() <= Capacity(pageSize) ? 0 : PrefixLength();
+    page.Fill(0, pageSize, 0);
+    page.SetU8(0, leaf ? kLeafType : kNodeType);
+    page.SetU8(1, 0x01);
+    page.SetU32(kOwnerOffset, ownerTdef);
+    page.SetU32(kPrevOffset, prev);
+    page.SetU32(kNextOffset, next);
+    page.SetU32(kTailOffset, leaf ? 0 : tail);
+    page.SetU16(kPrefixLengthOffset, static_cast<std::uint16_t>(prefixLength));
+    page.SetU8(kNodeMarkOffset, leaf ? 0 : 1);
+    auto bitmap = page.MutableBytesAt(kBitmapOffset, kBitmapBytes);
+    auto entries = page.MutableBytesAt(kEntriesOffset, Capacity(pageSize));
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < m_ends.size(); ++i) {
+        const auto entry = Entry(i);
+        const std::size_t skip = i == 0 ? 0 : prefixLength;
+        std::memcpy(entries.data() + at, entry.data() + skip, entry.size() - skip);
+        at += entry.size() - skip;
+        bitmap[at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
+    }
+    page.SetU16(kFreeSpaceOffset, static_cast<std::uint16_t>(Capacity(pageSize) - at));
+}
+
+std::span<const std::uint8_t> IndexPage::SortPart(std::size_t i) const {
+    const auto entry = Entry(i);
+    return entry.first(entry.size() - (leaf ? 0 : kChildBytes));
+}
+
+std::span<const std::uint8_t> IndexPage::Key(std::size_t i) const {
+    const auto entry = Entry(i);
+    return entry.first(entry.size() - TailBytes());
+}
+
+RowPointer IndexPage::Row(std::size_t i) const {
+    const auto sort = SortPart(i);
+    return index_entry::ReadRowPointer(sort.last(kRowPointerBytes));
+}
+
+std::uint32_t IndexPage::Child(std::size_t i) const {
+    const auto c = Entry(i).last(kChildBytes);
+    return (std::uint32_t(c[0]) << 24) | (std::uint32_t(c[1]) << 16) | (std::uint32_t(c[2]) << 8) | c[3];
+}
+
+void IndexPage::Insert(std::size_t i, std::span<const std::uint8_t> entry) {
+    const std::size_t at = i == 0 ? 0 : m_ends[i - 1];
+    m_data.insert(m_data.begin() + static_cast<std::ptrdiff_t>(at), entry.begin(), entry.end());
+    m_ends.insert(m_ends.begin() + static_cast<std::ptrdiff_t>(i), at + entry.size());
+    for (std::size_t k = i + 1; k < m_ends.size(); ++k) m_ends[k] += entry.size();
+}
+
+void IndexPage::Erase(std::size_t i) {
+    const std::size_t start = i == 0 ? 0 : m_ends[i - 1];
+    const std::size_t length = m_ends[i] - start;
+    m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(start),
+                 m_data.begin() + static_cast<std::ptrdiff_t>(start + length));
+    m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t k = i; k < m_ends.size(); ++k) m_ends[k] -= length;
+}
+
+void IndexPage::Replace(std::size_t i, std::span<const std::uint8_t> entry) {
+    const auto old = Entry(i);
+    if (old.size() == entry.size()) {
+        std::memcpy(m_data.data() + (i == 0 ? 0 : m_ends[i - 1]), entry.data(), entry.size());
+        return;
+    }
+    const std::vector<std::uint8_t> copy(entry.begin(), entry.end());
+    Erase(i);
+    Insert(i, copy);
+}
+
+void IndexPage::Clear() {
+    m_data.clear();
+    m_ends.clear();
+}
+
+void IndexPage::MoveFrontTo(std::size_t count, IndexPage& to) {
+    if (count == 0) return;
+    const std::size_t bytes = m_ends[count - 1];
+    const std::size_t base = to.EntryBytes();
+    to.m_data.insert(to.m_data.end(), m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(bytes));
+    for (std::size_t k = 0; k < count; ++k) to.m_ends.push_back(base + m_ends[k]);
+    m_data.erase(m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(bytes));
+    m_ends.erase(m_ends.begin(), m_ends.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t& end : m_ends) end -= bytes;
+}
+
+} // namespace jet

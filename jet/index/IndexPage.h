@@ -1,0 +1,119 @@
+// One index page (type 0x03 node or 0x04 leaf), decoded: its header fields
+// and its entries in full (prefix compression undone). Jet 4 / ACE layout:
+//
+// | Offset | Size | Field                                                    |
+// |--------|------|----------------------------------------------------------|
+// | 0      | 1    | 0x03 node, 0x04 leaf                                     |
+// | 1      | 1    | 0x01                                                     |
+// | 2      | 2    | free space = page size - 480 - stored entry bytes        |
+// | 4      | 4    | owning TDEF page                                         |
+// | 8      | 4    | 0                                                        |
+// | 12     | 4    | previous page at this level, 0 = none                    |
+// | 16     | 4    | next page at this level, 0 = none                        |
+// | 20     | 4    | node pages: "child tail", the last child, which has no   |
+// |        |      | entry of its own; 0 when the node has a single child     |
+// | 24     | 2    | length L of the prefix shared by all entries             |
+// | 26     | 1    | 1 on node pages (as Access writes), 0 on leaves          |
+// | 27     | 453  | entry-end bitmap: bit p%8 of byte p/8 set = an entry     |
+// |        |      | ends at offset 480 + p (the first starts at 480)         |
+// | 480    | ...  | entries: the first whole, the others without their      |
+// |        |      | first L bytes (equal to the first entry's)               |
+//
+// Entries (all numbers big-endian):
+//   leaf: key, 3-byte data page, 1-byte row;
+//   node: key, 3-byte page + 1-byte row of the last entry under the child,
+//         4-byte child page.
+// Entries sort by key bytes, then by row pointer.
+//
+// Writing follows Access: no prefix while the entries fit uncompressed;
+// otherwise L = the common prefix of the first and last entries' keys.
+#pragma once
+
+#include "PageNo.h"
+#include "PageView.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace jet {
+
+class IndexPage {
+public:
+    static constexpr std::uint8_t kNodeType = 0x03;
+    static constexpr std::uint8_t kLeafType = 0x04;
+    static constexpr std::size_t kFreeSpaceOffset = 2;
+    static constexpr std::size_t kOwnerOffset = 4;
+    static constexpr std::size_t kPrevOffset = 12;
+    static constexpr std::size_t kNextOffset = 16;
+    static constexpr std::size_t kTailOffset = 20;
+    static constexpr std::size_t kPrefixLengthOffset = 24;
+    static constexpr std::size_t kNodeMarkOffset = 26;
+    static constexpr std::size_t kBitmapOffset = 27;
+    static constexpr std::size_t kBitmapBytes = 453;
+    static constexpr std::size_t kEntriesOffset = 480;
+    static constexpr std::size_t kRowPointerBytes = 4;
+    static constexpr std::size_t kChildBytes = 4;
+
+    PageNo pageNo{};
+    bool leaf = true;
+    std::uint32_t prev = 0;
+    std::uint32_t next = 0;
+    std::uint32_t tail = 0; // node pages: child tail as stored (0 = none)
+    std::size_t bytesAsRead = 0; // entry bytes the page held when read (its prefix length)
+
+    // Bytes available for entries on a page of pageSize bytes.
+    static std::size_t Capacity(std::size_t pageSize) { return pageSize - kEntriesOffset; }
+
+    // Decodes a page; throws CorruptFile if it is not a sound index page.
+    static void Read(const PageView& page, IndexPage& out);
+    // Writes the page whole (header, bitmap, entries). Throws if the entries
+    // do not fit (callers split first).
+    void Write(WritablePageView& page, std::uint32_t ownerTdef) const;
+    // Whether the entries fit a page of pageSize bytes (with prefix compression).
+    bool Fits(std::size_t pageSize) const;
+    // Stored bytes of all entries with the compression Write would use.
+    std::size_t StoredBytes(std::size_t pageSize) const;
+
+    std::size_t Count() const { return m_ends.size(); }
+    bool Empty() const { return m_ends.empty(); }
+    std::span<const std::uint8_t> Entry(std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : m_ends[i - 1];
+        return {m_data.data() + start, m_ends[i] - start};
+    }
+    std::size_t EntryBytes() const { return m_ends.empty() ? 0 : m_ends.back(); }
+    // Bytes of the first count entries.
+    std::size_t BytesBefore(std::size_t count) const { return count == 0 ? 0 : m_ends[count - 1]; }
+
+    // Key + row pointer (without the child page of node entries).
+    std::span<const std::uint8_t> SortPart(std::size_t i) const;
+    std::span<const std::uint8_t> Key(std::size_t i) const;
+    RowPointer Row(std::size_t i) const;
+    std::uint32_t Child(std::size_t i) const; // node pages
+
+    void Insert(std::size_t i, std::span<const std::uint8_t> entry);
+    void Erase(std::size_t i);
+    void Replace(std::size_t i, std::span<const std::uint8_t> entry);
+    void Clear();
+    // Moves the first count entries to the end of to.
+    void MoveFrontTo(std::size_t count, IndexPage& to);
+
+private:
+    std::size_t TailBytes() const { return leaf ? kRowPointerBytes : kRowPointerBytes + kChildBytes; }
+    std::size_t PrefixLength() const;
+
+    std::vector<std::uint8_t> m_data;
+    std::vector<std::size_t> m_ends;
+};
+
+// Entry building and ordering shared by the tree code.
+namespace index_entry {
+// Big-endian row pointer as entries store it: 3-byte page, 1-byte row.
+void AppendRowPointer(std::vector<std::uint8_t>& out, RowPointer row);
+RowPointer ReadRowPointer(std::span<const std::uint8_t> fourBytes);
+// Compares key + row pointer parts: keys bytewise (a key that is a prefix of
+// the other sorts first), then the row pointers.
+int Compare(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+} // namespace index_entry
+
+} // namespace jet

@@ -1,0 +1,526 @@
+#include "IndexTree.h"
+
+#include "Error.h"
+#include "PageAllocator.h"
+#include "Pager.h"
+#include "UsageMap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace jet {
+namespace {
+
+// Deeper than this cannot happen with 4 KiB pages and a 2 GB file: a loop.
+constexpr std::size_t kMaxDepth = 32;
+
+std::vector<std::uint8_t> MakeSortPart(std::span<const std::uint8_t> key, RowPointer row) {
+    std::vector<std::uint8_t> out(key.begin(), key.end());
+    index_entry::AppendRowPointer(out, row);
+    return out;
+}
+
+void AppendChild(std::vector<std::uint8_t>& out, std::uint32_t child) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(child >> shift));
+}
+
+// First entry whose sort part is >= target.
+std::size_t LowerBound(const IndexPage& page, std::span<const std::uint8_t> target) {
+    std::size_t low = 0, high = page.Count();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (index_entry::Compare(page.SortPart(mid), target) < 0) low = mid + 1;
+        else high = mid;
+    }
+    return low;
+}
+
+// First entry whose key compares with the bound as wanted (>= 0 inclusive, > 0 exclusive).
+std::size_t LowerBoundKey(const IndexPage& page, const KeyBound& bound) {
+    std::size_t low = 0, high = page.Count();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        const int c = CompareWithBound(page.Key(mid), bound.key);
+        if (bound.inclusive ? c < 0 : c <= 0) low = mid + 1;
+        else high = mid;
+    }
+    return low;
+}
+
+bool SameKey(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+} // namespace
+
+int CompareWithBound(std::span<const std::uint8_t> key, std::span<const std::uint8_t> bound) {
+    const std::size_t common = std::min(key.size(), bound.size());
+    if (common > 0)
+        if (const int c = std::memcmp(key.data(), bound.data(), common); c != 0) return c;
+    return key.size() < bound.size() ? -1 : 0;
+}
+
+// ---------------------------------------------------------------- cursor
+
+IndexCursor::IndexCursor(const Pager& pager, PageNo root) : m_pager(pager), m_root(root) {}
+
+bool IndexCursor::SettleForward() {
+    // Past the end of this leaf: follow the chain to the next non-empty leaf.
+    std::size_t hops = 0;
+    while (m_pos >= m_page.Count()) {
+        if (m_page.next == 0) return m_valid = false;
+        if (++hops > m_pager.PageCount()) throw CorruptFile(m_pager.Path(), m_page.next, 0, "index leaf chain loops");
+        IndexPage::Read(m_pager.Read(MakePageNo(m_page.next)), m_page);
+        if (!m_page.leaf) throw CorruptFile(m_pager.Path(), ToU32(m_page.pageNo), 0, "index leaf chain reaches a node page");
+        m_pos = 0;
+    }
+    return m_valid = true;
+}
+
+bool IndexCursor::First() {
+    IndexPage::Read(m_pager.Read(m_root), m_page);
+    for (std::size_t depth = 0; !m_page.leaf; ++depth) {
+        if (depth > kMaxDepth) throw CorruptFile(m_pager.Path(), ToU32(m_root), 0, "index tree too deep (a loop)");
+        const std::uint32_t child = m_page.Count() > 0 ? m_page.Child(0) : m_page.tail;
+        IndexPage::Read(m_pager.Read(MakePageNo(child)), m_page);
+    }
+    m_pos = 0;
+    return SettleForward();
+}
+
+bool IndexCursor::Seek(const KeyBound& low) {
+    IndexPage::Read(m_pager.Read(m_root), m_page);
+    for (std::size_t depth = 0; !m_page.leaf; ++depth) {
+        if (depth > kMaxDepth) throw CorruptFile(m_pager.Path(), ToU32(m_root), 0, "index tree too deep (a loop)");
+        const std::size_t i = LowerBoundKey(m_page, low);
+        std::uint32_t child;
+        if (i < m_page.Count()) child = m_page.Child(i);
+        else child = m_page.tail != 0 ? m_page.tail : m_page.Child(m_page.Count() - 1);
+        IndexPage::Read(m_pager.Read(MakePageNo(child)), m_page);
+    }
+    m_pos = LowerBoundKey(m_page, low);
+    if (!SettleForward()) return false;
+    // An entry on a later leaf is >= the bound by the tree's order; check anyway.
+    while (m_valid) {
+        const int c = CompareWithBound(Key(), low.key);
+        if (low.inclusive ? c >= 0 : c > 0) break;
+        Next();
+    }
+    return m_valid;
+}
+
+bool IndexCursor::Next() {
+    if (!m_valid) return false;
+    ++m_pos;
+    return SettleForward();
+}
+
+bool IndexCursor::Within(const KeyBound& high) const {
+    const int c = CompareWithBound(Key(), high.key);
+    return high.inclusive ? c <= 0 : c < 0;
+}
+
+// ---------------------------------------------------------------- tree
+
+IndexTree::IndexTree(Pager& pager, PageAllocator* allocator, const TableDef& table, const RealIndexDef& index)
+    : m_pager(pager), m_allocator(allocator), m_table(table), m_index(index), m_pageSize(pager.PageSize()) {}
+
+void IndexTree::WriteEmptyRoot(Pager& pager, PageNo root, PageNo tdefPage) {
+    IndexPage page;
+    page.pageNo = root;
+    page.leaf = true;
+    WritablePageView view = pager.Writable(root);
+    page.Write(view, ToU32(tdefPage));
+}
+
+IndexPage& IndexTree::Load(std::uint32_t pageNo) {
+    auto it = m_pages.find(pageNo);
+    if (it != m_pages.end()) return *it->second;
+    if (pageNo == 0 || pageNo >= m_pager.PageCount())
+        throw CorruptFile(m_pager.Path(), pageNo, 0, "index page number outside the file");
+    auto page = std::make_unique<IndexPage>();
+    IndexPage::Read(m_pager.Read(MakePageNo(pageNo)), *page);
+    return *m_pages.emplace(pageNo, std::move(page)).first->second;
+}
+
+IndexPage& IndexTree::NewPage(bool leaf) {
+    if (!m_allocator) throw Error("internal error: index opened for reading only");
+    const PageNo pageNo = m_allocator->Allocate();
+    UsageMap::Add(m_pager, *m_allocator, m_index.usageMap, pageNo);
+    auto page = std::make_unique<IndexPage>();
+    page->pageNo = pageNo;
+    page->leaf = leaf;
+    IndexPage& ref = *m_pages.emplace(ToU32(pageNo), std::move(page)).first->second;
+    MarkDirty(ref);
+    return ref;
+}
+
+void IndexTree::FreePage(IndexPage& page) {
+    const PageNo pageNo = page.pageNo;
+    m_dirty.erase(ToU32(pageNo));
+    m_pages.erase(ToU32(pageNo));
+    UsageMap::Remove(m_pager, m_index.usageMap, pageNo);
+    m_allocator->Free(pageNo);
+}
+
+void IndexTree::Discard() {
+    m_pages.clear();
+    m_dirty.clear();
+    m_path.clear();
+}
+
+void IndexTree::WriteBack() {
+    // Node pages first take their stored shape (tail rule), which may read children.
+    for (const std::uint32_t pageNo : std::vector<std::uint32_t>(m_dirty.begin(), m_dirty.end())) {
+        IndexPage& page = *m_pages.at(pageNo);
+        if (!page.leaf) Normalise(page);
+    }
+    for (const std::uint32_t pageNo : m_dirty) {
+        WritablePageView view = m_pager.Writable(MakePageNo(pageNo));
+        m_pages.at(pageNo)->Write(view, ToU32(m_table.tdefPage));
+    }
+    Discard();
+}
+
+void IndexTree::Normalise(IndexPage& node) {
+    if (node.tail == 0 && node.Count() >= 2) {
+        node.tail = node.Child(node.Count() - 1);
+        node.Erase(node.Count() - 1);
+    } else if (node.tail != 0 && node.Count() == 0) {
+        m_entry = RightmostSortPart(node.tail);
+        AppendChild(m_entry, node.tail);
+        node.Insert(0, m_entry);
+        node.tail = 0;
+    }
+}
+
+std::vector<std::uint8_t> IndexTree::RightmostSortPart(std::uint32_t pageNo) {
+    for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+        IndexPage& page = Load(pageNo);
+        if (page.leaf) {
+            if (page.Empty()) throw CorruptFile(m_pager.Path(), pageNo, 0, "empty index leaf below the root");
+            const auto last = page.SortPart(page.Count() - 1);
+            return {last.begin(), last.end()};
+        }
+        pageNo = page.tail != 0 ? page.tail : page.Child(page.Count() - 1);
+    }
+    throw CorruptFile(m_pager.Path(), pageNo, 0, "index tree too deep (a loop)");
+}
+
+void IndexTree::Descend(std::span<const std::uint8_t> sortPart) {
+    m_path.clear();
+    IndexPage* page = &Load(ToU32(m_index.rootPage));
+    while (!page->leaf) {
+        if (m_path.size() > kMaxDepth)
+            throw CorruptFile(m_pager.Path(), ToU32(m_index.rootPage), 0, "index tree too deep (a loop)");
+        const std::size_t i = LowerBound(*page, sortPart);
+        std::size_t childIndex = i;
+        std::uint32_t child;
+        if (i < page->Count()) {
+            child = page->Child(i);
+        } else if (page->tail != 0) {
+            child = page->tail;
+        } else {
+            childIndex = page->Count() - 1;
+            child = page->Child(childIndex);
+        }
+        m_path.push_back({page, childIndex});
+        page = &Load(child);
+    }
+    m_path.push_back({page, 0});
+}
+
+void IndexTree::UpdateMax(std::size_t level, std::span<const std::uint8_t> newMax) {
+    const std::vector<std::uint8_t> max(newMax.begin(), newMax.end());
+    while (level > 0) {
+        Level& parent = m_path[level - 1];
+        IndexPage& node = *parent.page;
+        const std::size_t ci = parent.childIndex;
+        if (ci < node.Count()) {
+            m_entry = max;
+            AppendChild(m_entry, node.Child(ci));
+            node.Replace(ci, m_entry);
+            MarkDirty(node);
+            const bool lastChild = node.tail == 0 && ci == node.Count() - 1;
+            if (!lastChild) return;
+        }
+        --level; // the tail or last child changed: so did the parent's own last entry
+    }
+}
+
+void IndexTree::RemovePage(std::size_t level) {
+    IndexPage& page = *m_path[level].page;
+    if (level == 0) {
+        page.Clear();
+        page.leaf = true;
+        page.tail = 0;
+        MarkDirty(page);
+        return;
+    }
+    if (page.prev != 0) {
+        IndexPage& prev = Load(page.prev);
+        prev.next = page.next;
+        MarkDirty(prev);
+    }
+    if (page.next != 0) {
+        IndexPage& next = Load(page.next);
+        next.prev = page.prev;
+        MarkDirty(next);
+    }
+    FreePage(page);
+    m_path[level].page = nullptr;
+
+    Level& parent = m_path[level - 1];
+    IndexPage& node = *parent.page;
+    MarkDirty(node);
+    bool maxChanged = false;
+    if (parent.childIndex == node.Count()) {
+        node.tail = 0;
+        maxChanged = true;
+    } else {
+        const bool wasLast = node.tail == 0 && parent.childIndex == node.Count() - 1;
+        node.Erase(parent.childIndex);
+        maxChanged = wasLast;
+    }
+    if (node.Count() == 0 && node.tail == 0) {
+        RemovePage(level - 1);
+        return;
+    }
+    if (maxChanged) {
+        const auto last = node.SortPart(node.Count() - 1);
+        UpdateMax(level - 1, last);
+    }
+}
+
+std::size_t IndexTree::ChooseSplit(const IndexPage& page, bool appended) const {
+    const std::size_t n = page.Count();
+    if (appended && page.leaf && page.next == 0) return n - 1;
+    // Split by bytes rather than entries: text keys vary a lot in length.
+    const std::size_t half = page.EntryBytes() / 2;
+    std::size_t k = 1;
+    while (k < n - 1 && page.BytesBefore(k) < half) ++k;
+    return k;
+}
+
+void IndexTree::SplitIfNeeded(std::size_t level, bool appended) {
+    while (true) {
+        IndexPage* page = m_path[level].page;
+        if (page->Fits(m_pageSize)) {
+            if (level == 0) return;
+            --level;
+            appended = false;
+            continue;
+        }
+        if (page->Count() < 2) throw Error("internal error: an index entry does not fit a page");
+        if (level == 0) {
+            // The root never moves: its contents go down into a new child.
+            IndexPage& child = NewPage(page->leaf);
+            page->MoveFrontTo(page->Count(), child);
+            child.tail = page->tail;
+            if (!child.leaf && child.tail != 0) {
+                m_entry = RightmostSortPart(child.tail);
+            } else {
+                const auto last = child.SortPart(child.Count() - 1);
+                m_entry.assign(last.begin(), last.end());
+            }
+            AppendChild(m_entry, ToU32(child.pageNo));
+            page->Clear();
+            page->leaf = false;
+            page->tail = 0;
+            page->Insert(0, m_entry);
+            MarkDirty(*page);
+            m_path.insert(m_path.begin() + 1, Level{&child, 0});
+            m_path[0].childIndex = 0;
+            level = 1;
+            continue;
+        }
+        // Move the first part of the entries to a new page before this one.
+        IndexPage& fresh = NewPage(page->leaf);
+        const std::size_t k = ChooseSplit(*page, appended);
+        page->MoveFrontTo(k, fresh);
+        fresh.prev = page->prev;
+        fresh.next = ToU32(page->pageNo);
+        if (page->prev != 0) {
+            IndexPage& prev = Load(page->prev);
+            prev.next = ToU32(fresh.pageNo);
+            MarkDirty(prev);
+        }
+        page->prev = ToU32(fresh.pageNo);
+        MarkDirty(*page);
+        if (!fresh.leaf && level + 1 < m_path.size() && !m_path[level + 1].page->leaf) {
+            // Node pages below are chained only under one parent: cut the link
+            // between the last child of the new page and the first of this one.
+            IndexPage& lastChild = Load(fresh.Child(fresh.Count() - 1));
+            const std::uint32_t firstNo = page->Count() > 0 ? page->Child(0) : page->tail;
+            IndexPage& firstChild = Load(firstNo);
+            lastChild.next = 0;
+            firstChild.prev = 0;
+            MarkDirty(lastChild);
+            MarkDirty(firstChild);
+        }
+        Level& parent = m_path[level - 1];
+        m_entry.assign(fresh.SortPart(fresh.Count() - 1).begin(), fresh.SortPart(fresh.Count() - 1).end());
+        AppendChild(m_entry, ToU32(fresh.pageNo));
+        parent.page->Insert(parent.childIndex, m_entry);
+        ++parent.childIndex;
+        MarkDirty(*parent.page);
+        // The path continues through the part that still holds the later entries.
+        appended = false;
+    }
+}
+
+bool IndexTree::Insert(std::span<const std::uint8_t> key, RowPointer row) {
+    const std::vector<std::uint8_t> sortPart = MakeSortPart(key, row);
+    try {
+        Descend(sortPart);
+        const std::size_t leafLevel = m_path.size() - 1;
+        IndexPage& leaf = *m_path[leafLevel].page;
+        const std::size_t pos = LowerBound(leaf, sortPart);
+        if (pos < leaf.Count() && index_entry::Compare(leaf.SortPart(pos), sortPart) == 0)
+            throw CorruptFile(m_pager.Path(), ToU32(leaf.pageNo), 0, "the index already has an entry for this row");
+        // Is the key new? Look at both neighbours, across leaves if needed.
+        bool duplicate = false;
+        if (pos > 0) duplicate = SameKey(leaf.Key(pos - 1), key);
+        else if (leaf.prev != 0) {
+            const IndexPage& prev = Load(leaf.prev);
+            duplicate = !prev.Empty() && SameKey(prev.Key(prev.Count() - 1), key);
+        }
+        if (!duplicate) {
+            if (pos < leaf.Count()) duplicate = SameKey(leaf.Key(pos), key);
+            else if (leaf.next != 0) {
+                const IndexPage& next = Load(leaf.next);
+                duplicate = !next.Empty() && SameKey(next.Key(0), key);
+            }
+        }
+        leaf.Insert(pos, sortPart);
+        MarkDirty(leaf);
+        const bool appended = pos == leaf.Count() - 1;
+        if (appended) UpdateMax(leafLevel, sortPart);
+        SplitIfNeeded(leafLevel, appended);
+        WriteBack();
+        return !duplicate;
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+void IndexTree::Remove(std::span<const std::uint8_t> key, RowPointer row) {
+    const std::vector<std::uint8_t> sortPart = MakeSortPart(key, row);
+    try {
+        Descend(sortPart);
+        const std::size_t leafLevel = m_path.size() - 1;
+        IndexPage& leaf = *m_path[leafLevel].page;
+        const std::size_t pos = LowerBound(leaf, sortPart);
+        if (pos >= leaf.Count() || index_entry::Compare(leaf.SortPart(pos), sortPart) != 0)
+            throw CorruptFile(m_pager.Path(), ToU32(leaf.pageNo), 0,
+                              "index " + std::to_string(m_index.number) + " has no entry for row " +
+                                  std::to_string(ToU32(row.pageNo)) + ":" + std::to_string(row.rowNo));
+        const bool wasLast = pos == leaf.Count() - 1;
+        leaf.Erase(pos);
+        MarkDirty(leaf);
+        if (leaf.Empty()) RemovePage(leafLevel);
+        else if (wasLast) {
+            const auto last = leaf.SortPart(leaf.Count() - 1);
+            const std::vector<std::uint8_t> copy(last.begin(), last.end());
+            UpdateMax(leafLevel, copy);
+        }
+        // A parent entry may have grown (a longer last key): split from the
+        // deepest page still on the path.
+        std::size_t deepest = leafLevel;
+        while (deepest > 0 && m_path[deepest].page == nullptr) --deepest;
+        SplitIfNeeded(deepest, false);
+        WriteBack();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+bool IndexTree::ContainsKey(std::span<const std::uint8_t> key, std::optional<RowPointer> except) const {
+    IndexCursor cursor = Cursor();
+    const KeyBound bound{KeyBytes(key.begin(), key.end()), true};
+    for (bool ok = cursor.Seek(bound); ok; ok = cursor.Next()) {
+        if (!SameKey(cursor.Key(), key)) return false;
+        if (!except || !(cursor.Row() == *except)) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- check
+
+std::vector<std::uint8_t> IndexTree::CheckPage(
+    std::uint32_t pageNo, std::size_t depth, std::size_t& leafDepth, std::vector<std::uint32_t>& leaves,
+    const std::function<void(std::span<const std::uint8_t>, RowPointer)>& visit, std::set<std::uint32_t>& seen) const {
+    const std::string& path = m_pager.Path();
+    if (depth > kMaxDepth) throw CorruptFile(path, pageNo, 0, "index tree too deep (a loop)");
+    if (pageNo == 0 || pageNo >= m_pager.PageCount()) throw CorruptFile(path, pageNo, 0, "index page outside the file");
+    if (!seen.insert(pageNo).second) throw CorruptFile(path, pageNo, 0, "index page reached twice");
+    const PageView view = m_pager.Read(MakePageNo(pageNo));
+    IndexPage page;
+    IndexPage::Read(view, page);
+    if (view.U32At(IndexPage::kOwnerOffset) != ToU32(m_table.tdefPage))
+        throw CorruptFile(path, pageNo, IndexPage::kOwnerOffset, "index page owned by another table");
+    if (view.U16At(IndexPage::kFreeSpaceOffset) != IndexPage::Capacity(view.Size()) - page.bytesAsRead)
+        throw CorruptFile(path, pageNo, IndexPage::kFreeSpaceOffset, "index page free space is wrong");
+    if (depth > 0 && !UsageMap::Contains(m_pager, m_index.usageMap, MakePageNo(pageNo)))
+        throw CorruptFile(path, pageNo, 0, "index page missing from the index's usage map");
+    for (std::size_t i = 1; i < page.Count(); ++i)
+        if (index_entry::Compare(page.SortPart(i - 1), page.SortPart(i)) >= 0)
+            throw CorruptFile(path, pageNo, 0, "index entries out of order at entry " + std::to_string(i));
+    if (page.leaf) {
+        if (leafDepth == 0) leafDepth = depth + 1;
+        else if (leafDepth != depth + 1) throw CorruptFile(path, pageNo, 0, "index leaves at different depths");
+        if (page.Empty() && depth > 0) throw CorruptFile(path, pageNo, 0, "empty index leaf below the root");
+        leaves.push_back(pageNo);
+        for (std::size_t i = 0; i < page.Count(); ++i) visit(page.Key(i), page.Row(i));
+        if (page.Empty()) return {};
+        const auto last = page.SortPart(page.Count() - 1);
+        return {last.begin(), last.end()};
+    }
+    const std::size_t children = page.Count() + (page.tail != 0 ? 1 : 0);
+    if (children >= 2 && page.tail == 0) throw CorruptFile(path, pageNo, IndexPage::kTailOffset, "index node without child tail");
+    if (children == 1 && page.tail != 0) throw CorruptFile(path, pageNo, IndexPage::kTailOffset, "index node with only a tail");
+    std::vector<std::uint8_t> max;
+    std::vector<std::uint32_t> childNos;
+    for (std::size_t i = 0; i < page.Count(); ++i) childNos.push_back(page.Child(i));
+    if (page.tail != 0) childNos.push_back(page.tail);
+    std::vector<std::uint8_t> previous;
+    for (std::size_t i = 0; i < childNos.size(); ++i) {
+        max = CheckPage(childNos[i], depth + 1, leafDepth, leaves, visit, seen);
+        if (i < page.Count()) {
+            const auto stored = page.SortPart(i);
+            if (!SameKey(stored, max))
+                throw CorruptFile(path, pageNo, 0, "index node entry " + std::to_string(i) +
+                                                       " differs from the last entry of its child page");
+        }
+        if (!previous.empty() && index_entry::Compare(previous, max) >= 0)
+            throw CorruptFile(path, pageNo, 0, "index child pages out of order");
+        previous = max;
+        // Node siblings under this parent are chained in order.
+        const PageView child = m_pager.Read(MakePageNo(childNos[i]));
+        if (child.U8At(0) == IndexPage::kNodeType) {
+            const std::uint32_t wantPrev = i > 0 ? childNos[i - 1] : 0;
+            const std::uint32_t wantNext = i + 1 < childNos.size() ? childNos[i + 1] : 0;
+            if (child.U32At(IndexPage::kPrevOffset) != wantPrev || child.U32At(IndexPage::kNextOffset) != wantNext)
+                throw CorruptFile(path, childNos[i], IndexPage::kPrevOffset, "index node sibling links are wrong");
+        }
+    }
+    return max;
+}
+
+void IndexTree::Check(const std::function<void(std::span<const std::uint8_t>, RowPointer)>& visit) const {
+    std::size_t leafDepth = 0;
+    std::vector<std::uint32_t> leaves;
+    std::set<std::uint32_t> seen;
+    CheckPage(ToU32(m_index.rootPage), 0, leafDepth, leaves, visit, seen);
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const PageView leaf = m_pager.Read(MakePageNo(leaves[i]));
+        const std::uint32_t wantPrev = i > 0 ? leaves[i - 1] : 0;
+        const std::uint32_t wantNext = i + 1 < leaves.size() ? leaves[i + 1] : 0;
+        if (leaf.U32At(IndexPage::kPrevOffset) != wantPrev || leaf.U32At(IndexPage::kNextOffset) != wantNext)
+            throw CorruptFile(m_pager.Path(), leaves[i], IndexPage::kPrevOffset, "index leaf chain is wrong");
+    }
+}
+
+} // namespace jet

@@ -1,0 +1,144 @@
+// The B-tree of one real index: walking and searching its entries, and
+// keeping it exact as entries come and go (jet-format.md 8.2, 8.6).
+//
+// Shape (as Access builds it):
+//  1. The root page never moves; an empty index is an empty leaf root.
+//  2. Leaf pages are chained prev/next across the whole level; node pages
+//     only among the children of one parent.
+//  3. A node entry carries the key + row pointer of the last entry under its
+//     child. A node with two or more children keeps its last child in the
+//     header's "child tail" field and stores no entry for it; a node with one
+//     child stores one entry and no tail.
+//  4. No page but the root is empty; every page is listed in the index's
+//     usage map.
+//
+// Changes work on decoded pages held for the duration of one operation and
+// written back (Pager::Writable) at its end:
+//  * insert: descend by key + row pointer, insert into the leaf; if the entry
+//    became the leaf's last, the parents' entries for it are updated upward
+//    (not through tails, which carry no key). A page that overflows is split:
+//    the first part of its entries moves to a new page put before it in the
+//    level chain, and the parent gets an entry for the new page; a full root
+//    first moves its contents into a new child. Appending past the last entry
+//    of the rightmost leaf splits off all but the new entry, so sequential
+//    keys fill pages completely.
+//  * remove: take the entry out; an emptied page leaves the level chain and
+//    its parent and is freed (recursively); an emptied root becomes an empty
+//    leaf. Parent entries follow a changed last entry as on insert.
+#pragma once
+
+#include "IndexPage.h"
+#include "KeyEncoder.h"
+#include "TableDef.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+namespace jet {
+
+class Pager;
+class PageAllocator;
+
+// A bound for a search in key space. Entries compare with it by their first
+// key.size() bytes, so a bound built from the leading columns of an index
+// matches every entry that starts with them.
+struct KeyBound {
+    KeyBytes key;
+    bool inclusive = true;
+};
+
+// Reads entries in key order, leaf by leaf.
+class IndexCursor {
+public:
+    IndexCursor(const Pager& pager, PageNo root);
+
+    // Positions on the first entry; false if the index is empty.
+    bool First();
+    // Positions on the first entry at or after (inclusive) or after the bound.
+    bool Seek(const KeyBound& low);
+    bool Next();
+    bool Valid() const { return m_valid; }
+    std::span<const std::uint8_t> Key() const { return m_page.Key(m_pos); }
+    RowPointer Row() const { return m_page.Row(m_pos); }
+    // Whether the current key is within the upper bound.
+    bool Within(const KeyBound& high) const;
+
+private:
+    bool SettleForward();
+
+    const Pager& m_pager;
+    PageNo m_root;
+    IndexPage m_page;
+    std::size_t m_pos = 0;
+    bool m_valid = false;
+};
+
+// Compares a key with a bound over the bound's length (see KeyBound).
+int CompareWithBound(std::span<const std::uint8_t> key, std::span<const std::uint8_t> bound);
+
+class IndexTree {
+public:
+    // allocator may be null for a tree that is only read.
+    IndexTree(Pager& pager, PageAllocator* allocator, const TableDef& table, const RealIndexDef& index);
+
+    IndexCursor Cursor() const { return IndexCursor(m_pager, m_index.rootPage); }
+
+    // Adds an entry; returns true when no other entry has the same key.
+    bool Insert(std::span<const std::uint8_t> key, RowPointer row);
+    // Removes an entry; throws CorruptFile if it is not in the index.
+    void Remove(std::span<const std::uint8_t> key, RowPointer row);
+    // Whether an entry other than one pointing at except has exactly this key.
+    bool ContainsKey(std::span<const std::uint8_t> key, std::optional<RowPointer> except = std::nullopt) const;
+
+    // Checks the whole tree against rules 1-4 above and the page format:
+    // entries in order, node entries equal to their child's last entry,
+    // chains, free-space fields, owner, usage map. Calls visit for every leaf
+    // entry in order. Throws CorruptFile at the first fault.
+    void Check(const std::function<void(std::span<const std::uint8_t> key, RowPointer row)>& visit) const;
+
+    // Writes an empty leaf as the root of a new index.
+    static void WriteEmptyRoot(Pager& pager, PageNo root, PageNo tdefPage);
+
+private:
+    struct Level {
+        IndexPage* page = nullptr;
+        std::size_t childIndex = 0; // node levels: the child taken (== Count() for the tail)
+    };
+
+    IndexPage& Load(std::uint32_t pageNo);
+    IndexPage& NewPage(bool leaf);
+    void MarkDirty(const IndexPage& page) { m_dirty.insert(ToU32(page.pageNo)); }
+    void FreePage(IndexPage& page);
+    void WriteBack();
+    void Discard();
+
+    void Descend(std::span<const std::uint8_t> sortPart);
+    void UpdateMax(std::size_t level, std::span<const std::uint8_t> newMax);
+    void RemovePage(std::size_t level);
+    void SplitIfNeeded(std::size_t level, bool appended);
+    void Normalise(IndexPage& node);
+    std::vector<std::uint8_t> RightmostSortPart(std::uint32_t pageNo);
+    std::size_t ChooseSplit(const IndexPage& page, bool appended) const;
+
+    std::vector<std::uint8_t> CheckPage(std::uint32_t pageNo, std::size_t depth, std::size_t& leafDepth,
+                                        std::vector<std::uint32_t>& leaves,
+                                        const std::function<void(std::span<const std::uint8_t>, RowPointer)>& visit,
+                                        std::set<std::uint32_t>& seen) const;
+
+    Pager& m_pager;
+    PageAllocator* m_allocator;
+    const TableDef& m_table;
+    const RealIndexDef& m_index;
+    std::size_t m_pageSize;
+    std::map<std::uint32_t, std::unique_ptr<IndexPage>> m_pages; // this operation's pages
+    std::set<std::uint32_t> m_dirty;
+    std::vector<Level> m_path; // root first, leaf last
+    std::vector<std::uint8_t> m_entry;
+};
+
+} // namespace jet

@@ -1,0 +1,135 @@
+#include "DataPage.h"
+
+#include <cstring>
+
+namespace jet {
+namespace {
+
+std::size_t SlotOffset(std::uint16_t slot) { return DataPage::kSlotTableOffset + 2u * slot; }
+
+} // namespace
+
+std::uint16_t DataPage::SlotCount() const {
+    const std::uint16_t count = m_page.U16At(kSlotCountOffset);
+    if (count > kMaxSlots || SlotOffset(count) > m_page.Size())
+        m_page.Fail(kSlotCountOffset, "data page claims " + std::to_string(count) + " row slots");
+    return count;
+}
+
+DataPage::Row DataPage::RowAt(std::uint16_t slot) const {
+    if (slot >= SlotCount()) m_page.Fail(kSlotCountOffset, "row slot " + std::to_string(slot) + " does not exist");
+    const std::uint16_t entry = m_page.U16At(SlotOffset(slot));
+    Row row;
+    row.start = entry & kOffsetMask;
+    row.end = slot == 0 ? m_page.Size() : (m_page.U16At(SlotOffset(slot - 1)) & kOffsetMask);
+    row.deleted = (entry & kDeletedFlag) != 0;
+    row.overflow = (entry & kOverflowFlag) != 0;
+    if (row.start > row.end || row.end > m_page.Size() || row.start < SlotOffset(SlotCount()))
+        m_page.Fail(SlotOffset(slot), "row slot " + std::to_string(slot) + " has impossible bounds");
+    return row;
+}
+
+std::span<const std::uint8_t> DataPage::RowBytes(std::uint16_t slot) const {
+    const Row row = RowAt(slot);
+    return m_page.BytesAt(row.start, row.Length());
+}
+
+std::size_t DataPage::FreeSpace() const {
+    const std::uint16_t count = SlotCount();
+    const std::size_t lowest = count == 0 ? m_page.Size() : RowAt(count - 1).start;
+    return lowest - SlotOffset(count);
+}
+
+bool DataPage::CanInsert(std::size_t byteCount) const {
+    const std::uint16_t count = SlotCount();
+    for (std::uint16_t slot = 0; slot < count; ++slot) {
+        const Row row = RowAt(slot);
+        if (row.deleted && row.Length() == 0) return FreeSpace() >= byteCount;
+    }
+    return count < kMaxSlots && FreeSpace() >= byteCount + 2;
+}
+
+bool DataPage::AllDeleted() const {
+    const std::uint16_t count = SlotCount();
+    for (std::uint16_t slot = 0; slot < count; ++slot)
+        if (!RowAt(slot).deleted) return false;
+    return true;
+}
+
+void DataPage::Initialise(WritablePageView& page, std::uint32_t owner) {
+    page.Fill(0, page.Size(), 0);
+    page.SetU8(0, kPageType);
+    page.SetU8(1, 0x01);
+    page.SetU32(kOwnerOffset, owner);
+    page.SetU16(kSlotCountOffset, 0);
+    UpdateFreeSpace(page);
+}
+
+void DataPage::UpdateFreeSpace(WritablePageView& page) {
+    page.SetU16(kFreeSpaceOffset, static_cast<std::uint16_t>(DataPage(page).FreeSpace()));
+}
+
+void DataPage::Resize(WritablePageView& page, std::uint16_t slot, std::size_t newLength) {
+    const DataPage view(page);
+    const std::uint16_t count = view.SlotCount();
+    const Row row = view.RowAt(slot);
+    const std::size_t lowest = view.RowAt(count - 1).start;
+    const auto delta = static_cast<std::ptrdiff_t>(newLength) - static_cast<std::ptrdiff_t>(row.Length());
+    if (delta == 0) return;
+    // Rows of the later slots sit below this one; shift them as one block.
+    const std::size_t blockLength = row.start - lowest;
+    if (blockLength > 0) {
+        std::uint8_t* base = page.MutableBytesAt(0, page.Size()).data();
+        std::memmove(base + lowest - delta, base + lowest, blockLength);
+    }
+    for (std::uint16_t later = slot + 1; later < count; ++later) {
+        const std::uint16_t entry = page.U16At(SlotOffset(later));
+        const auto start = static_cast<std::uint16_t>((entry & kOffsetMask) - delta);
+        page.SetU16(SlotOffset(later), static_cast<std::uint16_t>((entry & ~kOffsetMask) | start));
+    }
+    const std::uint16_t entry = page.U16At(SlotOffset(slot));
+    page.SetU16(SlotOffset(slot), static_cast<std::uint16_t>((entry & ~kOffsetMask) | (row.end - newLength)));
+}
+
+std::optional<std::uint16_t> DataPage::Insert(WritablePageView& page, std::span<const std::uint8_t> row,
+                                              std::uint16_t slotFlags) {
+    const DataPage view(page);
+    const std::uint16_t count = view.SlotCount();
+    for (std::uint16_t slot = 0; slot < count; ++slot) {
+        const Row old = view.RowAt(slot);
+        if (old.deleted && old.Length() == 0) {
+            if (!Replace(page, slot, row, slotFlags)) return std::nullopt;
+            return slot;
+        }
+    }
+    if (count >= kMaxSlots || view.FreeSpace() < row.size() + 2) return std::nullopt;
+    const std::size_t lowest = count == 0 ? page.Size() : view.RowAt(count - 1).start;
+    const std::size_t start = lowest - row.size();
+    page.SetU16(kSlotCountOffset, static_cast<std::uint16_t>(count + 1));
+    page.SetU16(SlotOffset(count), static_cast<std::uint16_t>(start | slotFlags));
+    page.SetBytes(start, row);
+    UpdateFreeSpace(page);
+    return count;
+}
+
+bool DataPage::Replace(WritablePageView& page, std::uint16_t slot, std::span<const std::uint8_t> row,
+                       std::uint16_t slotFlags) {
+    const DataPage view(page);
+    const Row old = view.RowAt(slot);
+    if (row.size() > old.Length() && row.size() - old.Length() > view.FreeSpace()) return false;
+    Resize(page, slot, row.size());
+    const std::uint16_t start = page.U16At(SlotOffset(slot)) & kOffsetMask;
+    page.SetU16(SlotOffset(slot), static_cast<std::uint16_t>(start | slotFlags));
+    page.SetBytes(start, row);
+    UpdateFreeSpace(page);
+    return true;
+}
+
+void DataPage::Delete(WritablePageView& page, std::uint16_t slot) {
+    Resize(page, slot, 0);
+    const std::uint16_t entry = page.U16At(SlotOffset(slot));
+    page.SetU16(SlotOffset(slot), static_cast<std::uint16_t>(entry | kDeletedFlag | kOverflowFlag));
+    UpdateFreeSpace(page);
+}
+
+} // namespace jet

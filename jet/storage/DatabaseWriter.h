@@ -1,0 +1,76 @@
+// The write side of an open database: schema changes (create table, drop
+// table, add column) and row changes through one TableWriter per table.
+//
+// Registering a table (jet-format.md 9.4): the TDEF page is allocated first
+// (its number is the table's object id), then one data page holding the
+// table's usage maps (owned pages, free space, then owned/free per Memo/OLE
+// column), then one empty leaf per index. The catalog gets an MSysObjects
+// row (parent "Tables", type 1, owner copied from MSysDb's row, which is
+// already masked for this file) and one MSysACEs row per SID that has an
+// entry on the "Tables" container, as Access writes them: rights 0xFFEFF,
+// skipping the SID whose container rights are 0xF00FE. The catalog indexes
+// are then rebuilt.
+//
+// Changes stay in the page cache until Commit(); when a schema change fails
+// half-way, everything since the last Commit() is discarded so the file
+// never holds a half-made table.
+#pragma once
+
+#include "Database.h"
+#include "PageAllocator.h"
+#include "TableDef.h"
+#include "TableSpec.h"
+#include "TableWriter.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace jet {
+
+class DatabaseWriter {
+public:
+    explicit DatabaseWriter(Database& database);
+
+    void CreateTable(const TableSpec& spec);
+    void DropTable(std::u16string_view name);
+    void AddColumn(std::u16string_view table, const ColumnSpec& spec);
+    // Adds an index (or primary key) to a table and fills it from the rows
+    // already there; refused (nothing changes) if the rows break it.
+    void AddIndex(std::u16string_view table, const IndexSpec& spec);
+
+    // The writer of a table, kept for the life of this object.
+    TableWriter& Table(std::u16string_view name);
+    // The definition the writer works on (row count and counters up to date).
+    const TableDef& Definition(std::u16string_view name);
+
+    // Writes every change to the file.
+    void Commit();
+    // Forgets every change since the last Commit().
+    void Rollback();
+
+    // Allocates the usage-map page and index roots of a table whose tdefPage
+    // is set, and writes its TDEF. Used for new user tables and by
+    // DatabaseCreator for the catalog tables.
+    static void WriteNewTable(Pager& pager, PageAllocator& allocator, TableDef& def);
+    // The current local time as an OLE date.
+    static double Now();
+
+private:
+    struct OpenTable {
+        std::unique_ptr<TableDef> def;
+        std::unique_ptr<TableWriter> writer;
+    };
+
+    OpenTable& Open(std::u16string_view name);
+    void Forget(std::u16string_view name);
+    void RebuildCatalogIndexes();
+    template <typename Change>
+    void Guarded(Change&& change);
+
+    Database& m_database;
+    std::unique_ptr<PageAllocator> m_allocator;
+    std::map<std::u16string, OpenTable> m_tables; // by folded name
+};
+
+} // namespace jet

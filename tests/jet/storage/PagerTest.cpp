@@ -1,0 +1,127 @@
+// The page cache and the single change point: reads, Writable() with its
+// journal hook, Allocate, Flush, DiscardChanges and bounds-checked views.
+#include "MemoryFileIo.h"
+#include "Pager.h"
+
+#include <gtest/gtest.h>
+
+namespace jet {
+namespace {
+
+constexpr std::uint32_t kPage = 4096;
+
+struct Fixture {
+    MemoryFileIo* io = nullptr;
+    std::unique_ptr<Pager> pager;
+
+    explicit Fixture(std::uint32_t pages, bool writable = true, std::size_t cachePages = 2048) {
+        std::vector<std::uint8_t> image(std::size_t(pages) * kPage);
+        for (std::uint32_t p = 0; p < pages; ++p) image[std::size_t(p) * kPage] = static_cast<std::uint8_t>(p + 1);
+        auto file = std::make_unique<MemoryFileIo>("t.mdb", std::move(image), writable);
+        io = file.get();
+        pager = std::make_unique<Pager>(std::make_unique<PageFile>(std::move(file), kPage), cachePages);
+    }
+};
+
+struct RecordingHook : PageChangeHook {
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> originals;
+    int flushes = 0;
+    void BeforeFirstChange(PageNo pageNo, std::span<const std::uint8_t> original) override {
+        originals.emplace_back(ToU32(pageNo), std::vector<std::uint8_t>(original.begin(), original.end()));
+    }
+    void AfterFlush() override { ++flushes; }
+};
+
+TEST(PagerTest, HookSeesEachOriginalOnceBeforeItChanges) {
+    Fixture f(3);
+    RecordingHook hook;
+    f.pager->SetChangeHook(&hook);
+    f.pager->Writable(MakePageNo(1)).SetU8(0, 0xAA);
+    f.pager->Writable(MakePageNo(1)).SetU8(1, 0xBB);
+    const PageNo added = f.pager->Allocate();
+    ASSERT_EQ(hook.originals.size(), 2u);
+    EXPECT_EQ(hook.originals[0].first, 1u);
+    EXPECT_EQ(hook.originals[0].second.at(0), 2); // the byte before the change
+    EXPECT_EQ(hook.originals[1].first, ToU32(added));
+    EXPECT_TRUE(hook.originals[1].second.empty()); // a new page has no original
+
+    f.pager->Flush();
+    EXPECT_EQ(hook.flushes, 1);
+    EXPECT_EQ(f.io->Bytes().size(), 4u * kPage);
+    EXPECT_EQ(f.io->Bytes()[kPage], 0xAA);
+    EXPECT_EQ(f.io->Bytes()[3 * kPage], 0); // allocated pages are zero-filled
+
+    f.pager->Writable(MakePageNo(1)).SetU8(0, 0xCC); // new round: reported again
+    EXPECT_EQ(hook.originals.size(), 3u);
+    EXPECT_EQ(hook.originals[2].second.at(0), 0xAA);
+}
+
+TEST(PagerTest, DiscardChangesForgetsUnflushedWork) {
+    Fixture f(2);
+    f.pager->Writable(MakePageNo(1)).SetU8(0, 0x77);
+    f.pager->Allocate();
+    EXPECT_EQ(f.pager->PageCount(), 3u);
+    f.pager->DiscardChanges();
+    EXPECT_EQ(f.pager->PageCount(), 2u);
+    EXPECT_EQ(f.pager->Read(MakePageNo(1)).U8At(0), 2);
+    EXPECT_FALSE(f.pager->HasChanges());
+}
+
+TEST(PagerTest, ViewsOutliveEvictionAndDirtyPagesStay) {
+    Fixture f(40, true, 4);
+    PageView first = f.pager->Read(MakePageNo(0));
+    f.pager->Writable(MakePageNo(5)).SetU8(0, 0x55);
+    for (std::uint32_t p = 0; p < 40; ++p) EXPECT_EQ(f.pager->Read(MakePageNo(p)).U8At(0), p == 5 ? 0x55 : p + 1);
+    EXPECT_EQ(first.U8At(0), 1); // still readable after its page was evicted
+}
+
+TEST(PagerTest, RefusesPagesPastTheEndAndWritesWhenReadOnly) {
+    Fixture f(2, false);
+    try {
+        f.pager->Read(MakePageNo(2));
+        FAIL();
+    } catch (const CorruptFile& e) {
+        EXPECT_EQ(e.PageNo(), 2u);
+        EXPECT_NE(std::string(e.what()).find("beyond the end of the file (2 pages)"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(f.pager->Writable(MakePageNo(1)), Error);
+    EXPECT_THROW(f.pager->Allocate(), Error);
+}
+
+TEST(PageViewTest, ReadsLittleEndianAndChecksEveryRange) {
+    std::vector<std::uint8_t> bytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xFF, 0xFE};
+    PageView view(bytes, MakePageNo(7), std::make_shared<const std::string>("v.mdb"));
+    EXPECT_EQ(view.U16At(0), 0x0201);
+    EXPECT_EQ(view.U24At(1), 0x040302u);
+    EXPECT_EQ(view.U32At(0), 0x04030201u);
+    EXPECT_EQ(view.U64At(0), 0x0807060504030201ull);
+    EXPECT_EQ(view.I16At(8), -257);
+    EXPECT_EQ(view.RowPointerAt(0).rowNo, 1);
+    EXPECT_EQ(ToU32(view.RowPointerAt(0).pageNo), 0x040302u);
+
+    const PageView sub = view.Sub(4, 4);
+    EXPECT_EQ(sub.U8At(0), 0x05);
+    try {
+        sub.U32At(2);
+        FAIL();
+    } catch (const CorruptFile& e) {
+        // The offset is reported within the page, not within the sub-view.
+        EXPECT_STREQ(e.what(), "Damaged database file 'v.mdb': page 7, offset 6: reference to 4 bytes past the end "
+                               "of a 4-byte area");
+    }
+    EXPECT_THROW(view.BytesAt(9, 2), CorruptFile);
+    EXPECT_THROW(view.BytesAt(SIZE_MAX, 2), CorruptFile); // no overflow in the check
+    EXPECT_NO_THROW(view.BytesAt(10, 0));
+}
+
+TEST(PageViewTest, WritesLittleEndian) {
+    std::vector<std::uint8_t> bytes(8);
+    WritablePageView view(bytes, MakePageNo(1), nullptr, nullptr);
+    view.SetU32(0, 0x11223344);
+    view.SetU24(4, 0xAABBCC);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x44, 0x33, 0x22, 0x11, 0xCC, 0xBB, 0xAA, 0x00}));
+    EXPECT_THROW(view.SetU16(7, 1), CorruptFile);
+}
+
+} // namespace
+} // namespace jet
