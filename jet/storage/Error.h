@@ -37,4 +37,20 @@ public:
     using Error::Error;
 };
 
+// A change would break a rule of the table: a duplicate key in a unique
+// index, a Null in a required field or key. Names the table and the index
+// or field; the store stays as it was before the change.
+class ConstraintViolation : public Error {
+public:
+    ConstraintViolation(const std::string& message, const std::string& table,
+                        const std::string& indexOrField)
+        : Error(message), m_table(table), m_indexOrField(indexOrField) {}
+    const std::string& Table() const { return m_table; }
+    const std::string& IndexOrField() const { return m_indexOrField; }
+
+private:
+    std::string m_table;
+    std::string m_indexOrField;
+};
+
 } // namespace jet

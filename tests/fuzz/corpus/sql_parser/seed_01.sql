@@ -1,0 +1,1 @@
+create table x (a counter primary key, b text(10) unique, c decimal(10,2), d yesno, e longbinary, f guid, g binary(8))

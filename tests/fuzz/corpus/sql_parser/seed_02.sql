@@ -1,0 +1,1 @@
+create unique index idx_b on t (b desc, a asc) with disallow null

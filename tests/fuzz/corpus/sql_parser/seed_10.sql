@@ -1,0 +1,1 @@
+insert into t values (3, 'O''Brien', #1/5/2020 3:04 PM#, 12.5)

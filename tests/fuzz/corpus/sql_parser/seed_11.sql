@@ -1,0 +1,1 @@
+insert into t (a, b) select a + 10, b & 'x' from t where a < 5

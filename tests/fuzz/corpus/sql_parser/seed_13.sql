@@ -1,0 +1,1 @@
+update t set b = 'q', c = Null where a = 1

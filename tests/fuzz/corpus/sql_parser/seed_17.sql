@@ -1,0 +1,1 @@
+select * from [T] where 1=0

@@ -1,0 +1,1 @@
+select distinct top 5 percent b from t order by b desc

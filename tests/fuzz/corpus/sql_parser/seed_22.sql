@@ -1,0 +1,1 @@
+select t.a, u.b from (t inner join t as u on t.a = u.a) left join t v on u.a = v.a where t.c between #2020-01-01# and #2020-12-31#

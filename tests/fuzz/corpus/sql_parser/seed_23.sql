@@ -1,0 +1,1 @@
+select a, Count(*), Sum(d), Avg(d), Min(b), Max(c), First(b), Last(b) from t group by a having Count(*) > 0 order by 2

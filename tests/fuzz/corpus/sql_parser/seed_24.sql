@@ -1,0 +1,1 @@
+select * from t where a in (select a from t where d is not null) and not exists (select * from t u where u.a = t.a + 100)

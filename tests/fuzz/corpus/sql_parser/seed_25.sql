@@ -1,0 +1,1 @@
+select IIf(a > 1, 'big', 'small'), Nz(b, '?'), Len(b), Left(b, 1), Mid(b, 2, 3), InStr(b, 'x'), Replace(b, 'x', 'y') from t

@@ -1,0 +1,1 @@
+select DateAdd('m', 1, c), DateDiff('d', c, Now()), DateSerial(2020, 13, 1), Format(c, 'yyyy-mm-dd'), Year(c) from t

@@ -1,0 +1,1 @@
+select CStr(a), CInt('3'), CLng(2.5), CDbl('1.5'), CBool(1), CDate('2020-01-05'), CCur(d) from t

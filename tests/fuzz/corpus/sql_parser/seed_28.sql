@@ -1,0 +1,1 @@
+select 7 \ 2, 7 mod 3, 2 ^ 10, -2 ^ 2, 'a' & Null, 'a' + Null, Null = Null, 1 / 0

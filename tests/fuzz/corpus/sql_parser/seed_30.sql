@@ -1,0 +1,1 @@
+begin transaction; insert into t (a) values (9); rollback transaction; commit

@@ -1,0 +1,1 @@
+select [weird name], "double" from [Order Details] o where o.[Unit Price] >= ? and o.x <> ?

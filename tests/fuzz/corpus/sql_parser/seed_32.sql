@@ -1,0 +1,1 @@
+select (select max(a) from t), exists (select 1), 1 between 0 and 2 from t where a = (select min(a) from t)

@@ -1,0 +1,1 @@
+select * from t where c = #13/1/2020# or c = #2020-02-30#

@@ -1,0 +1,1 @@
+select Format(1234.5, '#,##0.00'), Format(0.5, 'Percent'), Format(c, 'Long Date') from t

@@ -1,0 +1,1 @@
+select a from t; select b from t;; select c from t
