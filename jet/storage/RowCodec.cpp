@@ -2,6 +2,8 @@
 
 #include "LongValues.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace jet {
@@ -108,7 +110,7 @@ Value RowCodec::DecodeWithLayout(const PageView& row, const RowLayout& layout, c
                                  const LongValues& longValues) const {
     if (column.columnNumber >= layout.columnCount) return Null{};
     const bool present = (row.U8At(layout.nullMaskOffset + column.columnNumber / 8) >> (column.columnNumber % 8)) & 1;
-    if (column.typeCode == static_cast<std::uint8_t>(ColumnType::Boolean)) return present;
+    if (column.typeCode == static_cast<std::uint8_t>(ColumnType::Boolean) && !column.IsCalculated()) return present;
     if (!present) return Null{};
     if (column.IsFixed()) return DecodeFixed(row, column);
 
@@ -149,7 +151,67 @@ Value RowCodec::DecodeFixedType(const PageView& row, std::size_t at, const Colum
     }
 }
 
-Value RowCodec::DecodeVariable(const PageView& value, const ColumnDef& column, const LongValues& longValues) const {
+namespace {
+
+// The result inside a calculated value: 16 unknown bytes, a 4-byte length,
+// the data (then 3 trailing bytes).
+PageView UnwrapCalculated(const PageView& wrapped) {
+    if (wrapped.Size() < RowCodec::kCalculatedHeaderSize) wrapped.Fail(0, "calculated value is truncated");
+    return wrapped.Sub(RowCodec::kCalculatedHeaderSize, wrapped.U32At(RowCodec::kCalculatedLengthOffset));
+}
+
+// A calculated Decimal: 2-byte length, scale, sign (non-zero = negative),
+// then the magnitude in 4-byte (when the length is not a multiple of 8) and
+// 8-byte groups, each group stored with its bytes reversed.
+Decimal ReadCalculatedDecimal(const PageView& data) {
+    const std::uint16_t total = data.U16At(0);
+    std::size_t magnitudeBytes = (total > 0 ? total : data.Size()) - 2;
+    magnitudeBytes = std::min<std::size_t>(magnitudeBytes / 4 * 4, 16);
+    Decimal d;
+    d.scale = data.U8At(2);
+    d.negative = data.U8At(3) != 0;
+    auto stored = data.BytesAt(4, magnitudeBytes);
+    std::vector<std::uint8_t> bigEndian(stored.begin(), stored.end());
+    std::size_t pos = 0;
+    if (bigEndian.size() % 8 != 0) {
+        std::reverse(bigEndian.begin(), bigEndian.begin() + 4);
+        pos = 4;
+    }
+    for (; pos + 8 <= bigEndian.size(); pos += 8) std::reverse(bigEndian.begin() + pos, bigEndian.begin() + pos + 8);
+    // Right-align the big-endian magnitude in the four 32-bit words.
+    std::array<std::uint8_t, 16> full{};
+    std::copy(bigEndian.begin(), bigEndian.end(), full.end() - bigEndian.size());
+    for (std::size_t w = 0; w < 4; ++w)
+        d.magnitude[w] = (std::uint32_t(full[4 * w]) << 24) | (std::uint32_t(full[4 * w + 1]) << 16) |
+                         (std::uint32_t(full[4 * w + 2]) << 8) | full[4 * w + 3];
+    return d;
+}
+
+} // namespace
+
+Value RowCodec::DecodeCalculated(const PageView& stored, const ColumnDef& column, const LongValues& longValues) const {
+    if (column.typeCode == 0x0C || column.typeCode == 0x0B) {
+        // Long results are ordinary long values whose data is wrapped.
+        if (stored.Size() == 0) return Null{};
+        if (stored.Size() < LongValues::kPointerSize) stored.Fail(0, "long value pointer is truncated");
+        auto data = std::make_shared<Bytes>(longValues.Read(stored));
+        const PageView result =
+            UnwrapCalculated(PageView(*data, stored.Page(), std::make_shared<const std::string>(stored.Path()), data));
+        if (column.typeCode == 0x0C) return DecodeText(result.All());
+        return Bytes(result.All().begin(), result.All().end());
+    }
+    const PageView result = UnwrapCalculated(stored);
+    switch (column.typeCode) {
+    case 0x01: return result.U8At(0) != 0; // not kept in the null mask
+    case 0x0A: return DecodeText(result.All());
+    case 0x10: return ReadCalculatedDecimal(result);
+    default: return DecodeFixedType(result, 0, column);
+    }
+}
+
+Value RowCodec::DecodeVariable(const PageView& stored, const ColumnDef& column, const LongValues& longValues) const {
+    if (column.IsCalculated()) return DecodeCalculated(stored, column, longValues);
+    const PageView& value = stored;
     switch (column.typeCode) {
     case 0x0A: return DecodeText(value.All());
     case 0x0B:

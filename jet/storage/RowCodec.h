@@ -20,6 +20,13 @@
 // variable value (LongValues). Text is UTF-16LE, or "compressed" when it
 // starts with FF FE: then each byte is one character U+0001..U+00FF and a 00
 // byte toggles to UTF-16LE and back.
+//
+// Calculated columns (ACE 2010+, extra flags 0xC0) keep every result in the
+// variable area, wrapped: 16 unknown bytes, 4-byte length, the result, 3
+// trailing bytes. The result has the column's type; Yes/No is one byte (not
+// the null-mask bit), a Memo result is a long value whose data is wrapped,
+// and Decimal has its own layout (ReadCalculatedDecimal). No sample holds a
+// calculated column: these facts come from the Jackcess sources only.
 #pragma once
 
 #include "Format.h"
@@ -41,6 +48,8 @@ public:
     static constexpr std::size_t kVarOffsetSize = 2;
     static constexpr std::uint8_t kCompressedText0 = 0xFF;
     static constexpr std::uint8_t kCompressedText1 = 0xFE;
+    static constexpr std::size_t kCalculatedLengthOffset = 16;
+    static constexpr std::size_t kCalculatedHeaderSize = 20;
 
     RowCodec(const TableDef& table, const Format& format);
 
@@ -69,7 +78,8 @@ private:
                            const LongValues& longValues) const;
     Value DecodeFixed(const PageView& row, const ColumnDef& column) const;
 
-    Value DecodeVariable(const PageView& value, const ColumnDef& column, const LongValues& longValues) const;
+    Value DecodeVariable(const PageView& stored, const ColumnDef& column, const LongValues& longValues) const;
+    Value DecodeCalculated(const PageView& stored, const ColumnDef& column, const LongValues& longValues) const;
 
     const TableDef& m_table;
     const Format& m_format;

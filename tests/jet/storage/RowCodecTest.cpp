@@ -145,6 +145,38 @@ TEST(RowCodecTest, DamagedRowsAreReported) {
     }
 }
 
+std::vector<std::uint8_t> WrapCalculated(const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> wrapped(16, 0xEE);
+    const auto length = static_cast<std::uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) wrapped.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    wrapped.insert(wrapped.end(), data.begin(), data.end());
+    wrapped.insert(wrapped.end(), {0, 0, 0});
+    return wrapped;
+}
+
+TEST(RowCodecTest, UnwrapsCalculatedColumns) {
+    TableDef def;
+    def.maxColumns = 4;
+    def.varColumnCount = 4;
+    def.columns = {Column(u"Total", ColumnType::Long, 0, false, 0, 39), Column(u"Label", ColumnType::Text, 1, false, 1, 100),
+                   Column(u"Big", ColumnType::Boolean, 2, false, 2, 39), Column(u"Exact", ColumnType::Decimal, 3, false, 3, 39)};
+    for (auto& c : def.columns) c.extraFlags = ColumnDef::kExtraCalculated;
+    // 12.345: length 14, scale 3, positive, 12 magnitude bytes (4 + 8, each group reversed).
+    const std::vector<std::uint8_t> decimal = {14, 0, 3, 0, 0, 0, 0, 0, 0x39, 0x30, 0, 0, 0, 0, 0, 0};
+    const auto row = BuildRow(4, {},
+                              {WrapCalculated({0x2A, 0, 0, 0}), WrapCalculated(Utf16(u"ok")), WrapCalculated({0xFF}),
+                               WrapCalculated(decimal)},
+                              0x0F);
+    Decimal expected;
+    expected.magnitude[3] = 12345;
+    expected.scale = 3;
+    EXPECT_EQ(Decode(def, row),
+              (std::vector<Value>{std::int64_t{42}, std::u16string(u"ok"), true, expected}));
+    // A Yes/No result is its own byte, not the null-mask bit.
+    EXPECT_EQ(Decode(def, BuildRow(4, {}, {{}, {}, WrapCalculated({0}), {}}, 0x04))[2], Value(false));
+    EXPECT_THROW(Decode(def, BuildRow(4, {}, {{1, 2, 3}, {}, {}, {}}, 0x01)), CorruptFile);
+}
+
 TEST(RowCodecTest, DecodesBothTextForms) {
     struct Case {
         const char* name;
