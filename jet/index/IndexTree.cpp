@@ -425,6 +425,11 @@ void IndexTree::Remove(std::span<const std::uint8_t> key, RowPointer row) {
             const std::vector<std::uint8_t> copy(last.begin(), last.end());
             UpdateMax(leafLevel, copy);
         }
+        // A parent entry may have grown (a longer last key): split from the
+        // deepest page still on the path.
+        std::size_t deepest = leafLevel;
+        while (deepest > 0 && m_path[deepest].page == nullptr) --deepest;
+        SplitIfNeeded(deepest, false);
         WriteBack();
     } catch (...) {
         Discard();

@@ -7,11 +7,6 @@
 #include "Binder.h"
 #include "IndexSeek.h"
 #include "ResultCursor.h"
-#include "Text.h"
-#include "ValueOps.h"
-
-#include <algorithm>
-#include <cstring>
 
 #include <memory>
 #include <optional>
@@ -102,95 +97,17 @@ public:
         : m_left(std::move(left)), m_right(std::move(right)), m_leftWidth(leftWidth), m_rightWidth(rightWidth),
           m_kind(kind), m_on(on), m_evaluator(evaluator), m_key(key) {}
 
-    void Open(const EvalFrame* outer) override {
-        m_outer = outer;
-        Driver().Open(outer);
-        m_haveDriverRow = false;
-        if (m_key) {
-            m_innerRows.clear();
-            m_hash.clear();
-            Inner().Open(outer);
-            while (Inner().Next()) {
-                const Row& row = Inner().Current();
-                if (IsNull(row[m_key->innerSlot])) continue; // Null never equals anything
-                m_hash.emplace(HashKey(row[m_key->innerSlot]), m_innerRows.size());
-                m_innerRows.push_back(row);
-            }
-        }
-    }
-
-    bool Next() override {
-        while (true) {
-            if (!m_haveDriverRow) {
-                if (!Driver().Next()) return false;
-                m_haveDriverRow = true;
-                m_matched = false;
-                StartInner();
-            }
-            while (const Row* inner = NextInner()) {
-                if (m_kind == JoinKind::Right) Combine(inner, &Driver().Current());
-                else Combine(&Driver().Current(), inner);
-                const EvalFrame frame{&m_current, nullptr, nullptr, m_outer};
-                if (!m_on || m_evaluator.IsTrue(*m_on, frame)) {
-                    m_matched = true;
-                    return true;
-                }
-            }
-            m_haveDriverRow = false;
-            if ((m_kind == JoinKind::Left || m_kind == JoinKind::Right) && !m_matched) {
-                if (m_kind == JoinKind::Right) Combine(nullptr, &Driver().Current());
-                else Combine(&Driver().Current(), nullptr);
-                return true;
-            }
-        }
-    }
-
+    void Open(const EvalFrame* outer) override;
+    bool Next() override;
     const Row& Current() const override { return m_current; }
 
 private:
     RowSource& Driver() { return m_kind == JoinKind::Right ? *m_right : *m_left; }
     RowSource& Inner() { return m_kind == JoinKind::Right ? *m_left : *m_right; }
-
-    static std::u16string HashKey(const Value& value) {
-        if (IsText(value)) return u"t" + Fold(std::get<std::u16string>(value));
-        if (IsNumeric(value) || std::holds_alternative<DateTime>(value)) {
-            const double d = std::holds_alternative<DateTime>(value) ? std::get<DateTime>(value).oleDate
-                                                                      : ToDouble(value);
-            std::u16string key(1 + sizeof d / 2, u'n');
-            std::memcpy(&key[1], &d, sizeof d);
-            return key;
-        }
-        return u"o" + ToText(value);
-    }
-
-    void StartInner() {
-        if (!m_key) {
-            Inner().Open(m_outer);
-            return;
-        }
-        m_candidates.clear();
-        m_nextCandidate = 0;
-        const Value& key = Driver().Current()[m_key->driverSlot];
-        if (IsNull(key)) return;
-        const auto [first, last] = m_hash.equal_range(HashKey(key));
-        for (auto it = first; it != last; ++it) m_candidates.push_back(it->second);
-        std::sort(m_candidates.begin(), m_candidates.end()); // inner rows in their own order
-    }
-
-    const Row* NextInner() {
-        if (!m_key) return Inner().Next() ? &Inner().Current() : nullptr;
-        if (m_nextCandidate >= m_candidates.size()) return nullptr;
-        return &m_innerRows[m_candidates[m_nextCandidate++]];
-    }
-
-    void Combine(const Row* left, const Row* right) {
-        m_current.clear();
-        m_current.reserve(m_leftWidth + m_rightWidth);
-        if (left) m_current.insert(m_current.end(), left->begin(), left->end());
-        else m_current.resize(m_leftWidth);
-        if (right) m_current.insert(m_current.end(), right->begin(), right->end());
-        else m_current.resize(m_leftWidth + m_rightWidth);
-    }
+    static std::u16string HashKey(const Value& value);
+    void StartInner();           // before the inner rows of a new driving row
+    const Row* NextInner();      // null at the end of them
+    void Combine(const Row* left, const Row* right); // null side: all Null
 
     std::unique_ptr<RowSource> m_left, m_right;
     std::size_t m_leftWidth, m_rightWidth;

@@ -12,11 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
-#include <cstring>
-#include <optional>
-#include <set>
-#include <unordered_map>
 
 namespace jet::sql {
 
@@ -132,6 +127,8 @@ SelectPlan::~SelectPlan() = default;
 std::unique_ptr<RowSource> SelectPlan::BuildSource(const FromItem& item, Layout& layout) {
     switch (item.kind) {
     case FromItem::Kind::Table: {
+        // Access joins at most 32 tables in one query.
+        if (++m_tableCount > kMaxTablesInQuery) throw SqlError("Query is too complex.", item.position);
         const auto table = m_binder.Store().FindTable(item.name);
         if (!table) throw SqlError(WithName(kCannotFindTable, item.name), item.position);
         const std::u16string qualifier = item.alias.empty() ? table->name : item.alias;

@@ -55,6 +55,8 @@ private:
     std::vector<const Expr*> m_aggregates;
     bool m_isAggregate = false;
     std::vector<std::u16string> m_tablesRead;
+    int m_tableCount = 0;
+    static constexpr int kMaxTablesInQuery = 32;
     std::vector<std::unique_ptr<Layout>> m_joinLayouts;
     TableSource* m_singleTable = nullptr; // for an index seek on WHERE col = value
 };

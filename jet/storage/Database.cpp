@@ -1,7 +1,9 @@
 #include "Database.h"
 
 #include "Error.h"
+#include "Journal.h"
 #include "ValueText.h"
+#include "WriteLock.h"
 
 #include <algorithm>
 
@@ -9,7 +11,27 @@ namespace jet {
 
 
 std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
-    return Open(OpenPosixFile(path, options.readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite), options);
+    const JournalFiles files = JournalFiles::Posix();
+    const std::string journalPath = Journal::PathFor(path);
+    if (options.readOnly) {
+        // A hot journal without a live writer means a crashed write: undo it
+        // before reading. With a live writer the journal is its own business.
+        if (std::unique_ptr<FileIo> journal = files.openExisting(journalPath); journal && journal->Size() > 0) {
+            journal.reset();
+            if (auto lock = WriteLock::TryAcquire(path)) {
+                std::unique_ptr<FileIo> io = OpenPosixFile(path, OpenMode::ReadWrite);
+                Journal::RecoverBeside(*io, files, journalPath);
+            }
+        }
+        return Open(OpenPosixFile(path, OpenMode::ReadOnly), options);
+    }
+    auto lock = std::make_unique<WriteLock>(path);
+    std::unique_ptr<FileIo> io = OpenPosixFile(path, OpenMode::ReadWrite);
+    Journal::RecoverBeside(*io, files, journalPath);
+    std::unique_ptr<Database> database = Open(std::move(io), options);
+    database->AttachJournal(std::make_unique<Journal>(database->GetPager(), files, journalPath));
+    database->AttachWriteLock(std::move(lock));
+    return database;
 }
 
 std::unique_ptr<Database> Database::Open(std::unique_ptr<FileIo> io, const OpenOptions& options) {
@@ -29,7 +51,8 @@ std::unique_ptr<Database> Database::Open(std::unique_ptr<FileIo> io, const OpenO
     if (format.IsAce() && header.EncodingKey() != 0)
         throw Unsupported("The database '" + path +
                           "' is encrypted with a password; encrypted .accdb files are not supported");
-    if (!format.IsAce() && header.Password() != options.password) {
+    // A password given for a file without one is ignored, as Access does.
+    if (!format.IsAce() && !header.Password().empty() && header.Password() != options.password) {
         if (options.password.empty())
             throw Unsupported("The database '" + path + "' is protected by a password; give the password to open it");
         throw Unsupported("Wrong password for the database '" + path + "'");
@@ -46,6 +69,12 @@ std::unique_ptr<Database> Database::Open(std::unique_ptr<FileIo> io, const OpenO
 Database::Database(std::unique_ptr<Pager> pager, DatabaseHeader header)
     : m_pager(std::move(pager)), m_header(std::move(header)),
       m_catalog(Catalog::Load(*m_pager, m_header.GetFormat())) {}
+
+Database::~Database() = default;
+
+void Database::AttachWriteLock(std::unique_ptr<WriteLock> lock) { m_lock = std::move(lock); }
+
+void Database::AttachJournal(std::unique_ptr<Journal> journal) { m_journal = std::move(journal); }
 
 void Database::ReloadCatalog() { m_catalog = Catalog::Load(*m_pager, m_header.GetFormat()); }
 

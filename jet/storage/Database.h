@@ -7,6 +7,11 @@
 // transparently), and the password matches when the file has one (a Jet 4
 // database password is compared with the one stored in the header; it does
 // not encrypt the data). Then the catalog is read from MSysObjects.
+//
+// Opening a file by path for writing takes the write lock (WriteLock.h),
+// rolls back a hot journal left by a crash, and attaches a rollback journal
+// (Journal.h) so every commit is atomic. A read-only open rolls back a hot
+// journal too when no writer holds the lock.
 #pragma once
 
 #include "Catalog.h"
@@ -19,6 +24,9 @@
 #include <string>
 
 namespace jet {
+
+class Journal;
+class WriteLock;
 
 struct OpenOptions {
     std::u16string password; // Jet 4 database password, empty = none
@@ -35,6 +43,15 @@ public:
     // Takes over a pager whose page 0 is the given header and reads the catalog
     // (used by Open and by database creation once the first pages exist).
     Database(std::unique_ptr<Pager> pager, DatabaseHeader header);
+    ~Database();
+
+    // Crash safety for a file open for writing: the write lock is held until
+    // the database closes, and the journal makes each commit atomic. Open()
+    // attaches both for files opened by path; tests attach their own.
+    void AttachWriteLock(std::unique_ptr<WriteLock> lock);
+    void AttachJournal(std::unique_ptr<Journal> journal);
+    // nullptr when writes are not journaled (read-only or in-memory files).
+    Journal* GetJournal() { return m_journal.get(); }
 
     const std::string& Path() const { return m_pager->Path(); }
     const Format& GetFormat() const { return m_header.GetFormat(); }
@@ -50,9 +67,11 @@ public:
     TableDef ReadTable(std::u16string_view name) const;
 
 private:
+    std::unique_ptr<WriteLock> m_lock; // released last, after the file is closed
     std::unique_ptr<Pager> m_pager;
     DatabaseHeader m_header;
     Catalog m_catalog;
+    std::unique_ptr<Journal> m_journal; // destroyed first: it rolls back unfinished work
 };
 
 } // namespace jet

@@ -32,6 +32,8 @@ public:
     // Writes one whole page; writing at PageCount() appends.
     void Write(PageNo pageNo, std::span<const std::uint8_t> page);
     void Sync() { m_io->Sync(); }
+    // Re-reads the length after the file was changed behind this object.
+    void RefreshSize() { m_pageCount = static_cast<std::uint32_t>(m_io->Size() / m_pageSize); }
 
     // Jet 4 page encryption key; 0 (the default) means pages are stored plain.
     void SetEncodingKey(std::uint32_t key) { m_encodingKey = key; }

@@ -95,6 +95,15 @@ void Pager::DiscardChanges() {
     }
     m_dirty.clear();
     m_pageCount = m_flushedPageCount;
+    if (m_hook) m_hook->AfterDiscard();
+}
+
+void Pager::Reload() {
+    m_cache.clear();
+    m_lru.clear();
+    m_dirty.clear();
+    m_file->RefreshSize();
+    m_pageCount = m_flushedPageCount = m_file->PageCount();
 }
 
 } // namespace jet

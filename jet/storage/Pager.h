@@ -11,6 +11,7 @@
 //    the caller's job (UsageMap).
 //  * Flush() writes the dirty pages in page order, then syncs the file.
 //  * DiscardChanges() forgets every change since the last flush.
+//  * Reload() drops the whole cache after the file changed beneath it (rollback).
 //
 // Dirty pages stay in memory until Flush(), so a long write must flush from
 // time to time to keep memory bounded.
@@ -35,6 +36,9 @@ public:
     // Called by Flush() before the first dirty page is written, and after the sync.
     virtual void BeforeFlush() {}
     virtual void AfterFlush() {}
+    // Called at the end of DiscardChanges(); the rollback journal restores
+    // pages that an earlier flush of the same transaction already wrote.
+    virtual void AfterDiscard() {}
 };
 
 class Pager {
@@ -53,6 +57,9 @@ public:
 
     void Flush();
     void DiscardChanges();
+    // Forgets every cached page and re-reads the page count, after the file
+    // was changed underneath the cache (rollback from the journal).
+    void Reload();
     bool HasChanges() const { return !m_dirty.empty(); }
 
     void SetChangeHook(PageChangeHook* hook) { m_hook = hook; }

@@ -1,10 +1,13 @@
 #include "RowCodec.h"
 
 #include "LongValues.h"
+#include "OleDate.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace jet {
 
@@ -39,6 +42,35 @@ Guid ReadGuid(std::span<const std::uint8_t> stored) {
     static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
     for (int i = 0; i < 16; ++i) g.bytes[i] = stored[kOrder[i]];
     return g;
+}
+
+// Date/Time Extended (ACE 17): 42 ASCII bytes, "DDDDDDDDDDDDDDDDDDD:SSSSSSSSSSSSFFFFFFF:7" + NUL:
+// days since 0001-01-01, seconds of the day, 100-ns units. The value type has
+// no such date, so it becomes ISO 8601 text with 7 fraction digits.
+constexpr std::size_t kExtendedDateSize = 42;
+constexpr std::int64_t kDaysFrom0001To1899_12_30 = 693593;
+
+Value ReadDateTimeExtended(const PageView& row, std::size_t at) {
+    auto bytes = row.BytesAt(at, kExtendedDateSize);
+    auto digits = [&](std::size_t from, std::size_t count) {
+        std::int64_t value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (bytes[i] < '0' || bytes[i] > '9') row.Fail(at + i, "malformed Date/Time Extended value");
+            value = value * 10 + (bytes[i] - '0');
+        }
+        return value;
+    };
+    if (bytes[19] != ':' || bytes[39] != ':') row.Fail(at, "malformed Date/Time Extended value");
+    const std::int64_t days = digits(0, 19);
+    const std::int64_t seconds = digits(20, 12);
+    const std::int64_t ticks = digits(32, 7);
+    if (days > 3652058 || seconds >= 86400) row.Fail(at, "Date/Time Extended value out of range");
+    const CivilDateTime date = OleDate::ToCivil(static_cast<double>(days - kDaysFrom0001To1899_12_30));
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld", date.year, date.month, date.day,
+                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+                  static_cast<long long>(ticks));
+    return std::u16string(text, text + std::strlen(text));
 }
 
 } // namespace
@@ -143,8 +175,9 @@ Value RowCodec::DecodeFixedType(const PageView& row, std::size_t at, const Colum
     case 0x10: return ReadDecimal(row, at, column.scale);
     case 0x12: return std::int64_t{row.I32At(at)};
     case 0x13: return row.I64At(at);
+    case 0x14: return ReadDateTimeExtended(row, at);
     default: {
-        // Types without a value form here (Date/Time Extended, internal ones): raw bytes.
+        // Types without a value form here (internal ones): raw bytes.
         auto bytes = row.BytesAt(at, column.size);
         return Bytes(bytes.begin(), bytes.end());
     }
@@ -230,7 +263,7 @@ Value RowCodec::DecodeVariable(const PageView& stored, const ColumnDef& column, 
     // A fixed-size type kept in the variable area (Access does this in some
     // of its own tables, e.g. MSysNavPaneGroups): same encoding as fixed.
     case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
-    case 0x0F: case 0x10: case 0x12: case 0x13:
+    case 0x0F: case 0x10: case 0x12: case 0x13: case 0x14:
         return DecodeFixedType(value, 0, column);
     default: {
         auto bytes = value.All();

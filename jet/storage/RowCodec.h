@@ -14,9 +14,10 @@
 // | 2            | EOD: offset just after the last variable value           |
 // Without variable columns the row is [count][fixed area][null mask].
 //
-// Yes/No values are the null-mask bit itself (no data bytes). A column whose
-// number is >= the row's column count was added after the row was written
-// and reads as null. Long values (Memo/OLE) store a 12-byte pointer as their
+// Yes/No values are the null-mask bit itself (no data bytes). Date/Time
+// Extended (ACE 17) values become ISO 8601 text with 7 fraction digits. A
+// column whose number is >= the row's column count was added after the row
+// was written and reads as null. Long values (Memo/OLE) store a 12-byte pointer as their
 // variable value (LongValues). Text is UTF-16LE, or "compressed" when it
 // starts with FF FE: then each byte is one character U+0001..U+00FF and a 00
 // byte toggles to UTF-16LE and back.

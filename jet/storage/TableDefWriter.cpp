@@ -199,6 +199,15 @@ void TableDefWriter::WriteCounters(Pager& pager, const TableDef& def) {
     page.SetU32(kRowCountOffset, def.rowCount);
     page.SetU32(kAutoNumberOffset, def.lastAutoNumber);
     page.SetU32(kComplexAutoNumberOffset, def.lastComplexAutoNumber);
+    // Unique entry counts of the real indexes (the counter blocks after the
+    // header; 12 bytes each, the count at +4) change as index entries are added.
+    constexpr std::size_t kRealCounterSize = 12;
+    constexpr std::size_t kUniqueCountAt = 4;
+    for (std::size_t i = 0; i < def.realIndexes.size(); ++i) {
+        const std::size_t at = kHeaderSize + kRealCounterSize * i + kUniqueCountAt;
+        if (at + 4 > page.Size()) break; // the counters always lie on the first page in practice
+        page.SetU32(at, def.realIndexes[i].uniqueEntryCount);
+    }
 }
 
 } // namespace jet

@@ -28,8 +28,9 @@ public:
     static std::vector<std::uint8_t> Serialize(const TableDef& def);
     // Updates def.definitionLength and def.continuationPages.
     static void Write(Pager& pager, PageAllocator& allocator, TableDef& def);
-    // Rewrites only the row count and autonumber counters in the first page
-    // (cheap enough to do after every batch of inserts).
+    // Rewrites only the row count, autonumber counters and the indexes'
+    // unique entry counts in the first page (cheap enough to do after every
+    // batch of inserts).
     static void WriteCounters(Pager& pager, const TableDef& def);
 };
 

@@ -1,6 +1,7 @@
 #include "TableLayout.h"
 
 #include "Error.h"
+#include "IndexLayout.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -141,6 +142,7 @@ TableDef TableLayout::Build(const TableSpec& spec, SortOrder sortOrder) {
     TableDef def;
     def.tableType = TableDef::kTypeUser;
     for (const ColumnSpec& column : spec.columns) AppendColumn(def, column, sortOrder);
+    for (const IndexSpec& index : spec.indexes) IndexLayout::Add(def, index);
     return def;
 }
 

@@ -25,9 +25,26 @@ struct ColumnSpec {
     bool compressedUnicode = true;
 };
 
+// An index as Access's table designer offers it. Primary key implies unique
+// and required. Text keys are built for characters U+0000..U+00FF only.
+struct IndexColumnSpec {
+    std::u16string column;
+    bool ascending = true;
+};
+
+struct IndexSpec {
+    std::u16string name;
+    std::vector<IndexColumnSpec> columns; // 1 to 10
+    bool primaryKey = false;
+    bool unique = false;
+    bool ignoreNulls = false; // rows whose index columns are all null get no entry
+    bool required = false;    // rows with a null index column are refused
+};
+
 struct TableSpec {
     std::u16string name;
     std::vector<ColumnSpec> columns;
+    std::vector<IndexSpec> indexes; // IndexLayout turns them into index definitions
 };
 
 } // namespace jet

@@ -43,6 +43,9 @@ void ForEachReference(const Pager& pager, const PageView& page, const MapRow& ro
     for (std::size_t k = 0; k < pointers; ++k) {
         const std::uint32_t mapPageNo = page.U32At(row.start + 1 + 4 * k);
         if (mapPageNo == 0) continue;
+        // A map page whose whole range lies past the end of the file can name no
+        // real page; skipping it keeps damaged maps from listing millions of pages.
+        if (std::uint64_t(k) * perPage >= pager.PageCount()) continue;
         if (mapPageNo >= pager.PageCount()) page.Fail(row.start + 1 + 4 * k, "usage map page lies past the end of the file");
         const PageView mapPage = pager.Read(MakePageNo(mapPageNo));
         if (mapPage.U8At(0) != UsageMap::kMapPageType) mapPage.Fail(0, "expected a usage map page");

@@ -119,6 +119,14 @@ TEST_F(ExecutorTest, FailuresGiveOneMessageAndChangeNothing) {
     }
 }
 
+TEST_F(ExecutorTest, AtMost32TablesInAQuery) {
+    std::string sql = "select count(*) from Items a0";
+    for (int i = 1; i < 32; ++i) sql += ", Items a" + std::to_string(i);
+    // 32 tables plan fine (the rows are not pulled: 3^32 of them); 33 do not.
+    EXPECT_EQ(executor.ExecuteScript(FromUtf8(sql)).rows->Columns().size(), 1u);
+    EXPECT_EQ(ErrorOf(executor, sql + ", Items a32"), "Query is too complex.");
+}
+
 TEST_F(ExecutorTest, ErrorsPointIntoTheStatement) {
     try {
         executor.ExecuteScript(u"select ID,\n  Nope from Items");

@@ -63,6 +63,13 @@ TEST(DatabaseTest, NamesMissingTables) {
     EXPECT_EQ(ReadTable(*db, u"table1").size(), 2u); // names compare without case
 }
 
+TEST(DatabaseTest, PasswordForAFileWithoutOneIsIgnored) {
+    OpenOptions options;
+    options.password = u"secret";
+    auto db = Database::Open(std::string(LARKSPAN_SAMPLES_DIR) + "/V2000_no-password.mdb", options);
+    EXPECT_EQ(ReadTable(*db, u"Table1").size(), 3u);
+}
+
 TEST(DatabaseTest, MissingFileIsAnIoError) {
     try {
         Database::Open("/nonexistent/dir/x.mdb");

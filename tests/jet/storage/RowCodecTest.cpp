@@ -177,6 +177,24 @@ TEST(RowCodecTest, UnwrapsCalculatedColumns) {
     EXPECT_THROW(Decode(def, BuildRow(4, {}, {{1, 2, 3}, {}, {}, {}}, 0x01)), CorruptFile);
 }
 
+TEST(RowCodecTest, DecodesExtendedDatesAsText) {
+    TableDef def;
+    def.maxColumns = 1;
+    ColumnDef when = Column(u"When", static_cast<ColumnType>(0x14), 0, true, 0, 42);
+    def.columns = {when};
+    const std::string stored = std::string("0000000000000738125:0000000432001234567:7") + '\0';
+    const auto row = [&](const std::string& text) {
+        std::vector<std::uint8_t> r = {1, 0};
+        r.insert(r.end(), text.begin(), text.end());
+        r.push_back(0x01);
+        return r;
+    };
+    EXPECT_EQ(Decode(def, row(stored))[0], Value(std::u16string(u"2021-12-02T12:00:00.1234567")));
+    std::string bad = stored;
+    bad[5] = 'x';
+    EXPECT_THROW(Decode(def, row(bad)), CorruptFile);
+}
+
 TEST(RowCodecTest, DecodesBothTextForms) {
     struct Case {
         const char* name;

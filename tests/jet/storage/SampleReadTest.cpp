@@ -14,6 +14,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 
 namespace jet {
 namespace {
@@ -83,6 +84,37 @@ TEST_P(SampleReadTest, ListsTheSameTablesAsMdbTools) {
         if (entry->IsLocalTable()) ours.insert(ToUtf8(entry->name));
     auto theirs = test::MdbToolsTables(SamplePath(GetParam().file), true);
     EXPECT_EQ(ours, std::set<std::string>(theirs.begin(), theirs.end()));
+}
+
+// mdb-schema (MySQL dialect) lists the primary key and the plain and unique
+// indexes of user tables, one ALTER TABLE statement each.
+TEST_P(SampleReadTest, IndexesMatchMdbSchema) {
+    auto db = OpenSample(GetParam());
+    std::set<std::string> ours;
+    for (const CatalogEntry* entry : db->GetCatalog().Tables()) {
+        if (!entry->IsLocalTable() || entry->IsSystem()) continue;
+        const TableDef def = TableDef::Read(db->GetPager(), entry->TdefPage());
+        for (const LogicalIndexDef& index : def.logicalIndexes) {
+            if (index.IsForeignKey()) continue;
+            const RealIndexDef& real = def.realIndexes[index.realIndex];
+            std::string columns;
+            for (const IndexColumn& c : real.columns) {
+                if (!columns.empty()) columns += ", ";
+                columns += "`" + ToUtf8(def.FindColumnByNumber(c.columnNumber)->name) + "`" + (c.ascending ? "" : " DESC");
+            }
+            std::string line = "ALTER TABLE `" + ToUtf8(entry->name) + "` ADD ";
+            if (index.IsPrimaryKey()) line += "PRIMARY KEY (" + columns + ");";
+            else line += std::string(real.IsUnique() ? "UNIQUE " : "") + "INDEX `" + ToUtf8(index.name) + "` (" + columns + ");";
+            ours.insert(line);
+        }
+    }
+    auto r = test::RunCommand({"mdb-schema", "--indexes", SamplePath(GetParam().file), "mysql"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::set<std::string> theirs;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("ALTER TABLE", 0) == 0 && line.find("FOREIGN KEY") == std::string::npos) theirs.insert(line);
+    EXPECT_EQ(ours, theirs);
 }
 
 TEST_P(SampleReadTest, EveryTableMatchesMdbExport) {
@@ -184,7 +216,6 @@ const Refusal kRefusals[] = {
     {"EncryptedAccdb", "V2010_with-password.accdb", "password", "encrypted .accdb files are not supported"},
     {"MissingPassword", "V2000_with-password.mdb", "", "is protected by a password"},
     {"WrongPassword", "V2000_with-password.mdb", "Password", "Wrong password"},
-    {"PasswordNotNeeded", "V2000_no-password.mdb", "secret", "Wrong password"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};

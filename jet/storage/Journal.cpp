@@ -1,0 +1,263 @@
+// Journal invariants (the crash tests cite these numbers):
+//
+//  J1. Before any byte of a page is overwritten in the database file, that
+//      page's image as of the start of the transaction is in the journal and
+//      the journal has been synced (BeforeFlush runs before the pager writes).
+//  J2. The journal header records the database's byte length at the start of
+//      the transaction. Pages at or beyond it are never journaled: rolling
+//      back truncates the file to that length, so work that grew the file
+//      leaves no trace.
+//  J3. A page is journaled at most once per transaction, with the raw bytes
+//      read from the file (not the pager's decoded copy). Because of J1 the
+//      file still holds the start-of-transaction image at that moment, even
+//      after earlier spills of the same transaction.
+//  J4. The commit point is the journal's invalidation (truncated to zero and
+//      synced), which happens only after the database file was synced. A
+//      crash before it rolls back to the old state; after it the new state
+//      stands.
+//  J5. A journal is hot when its header is complete and its checksum holds.
+//      Records count up to the first short one or the first whose checksum
+//      (salted with a value fresh for every transaction) fails, so bytes of
+//      an earlier journal or a torn last record are never restored; a torn
+//      record was never followed by a write of its page (J1).
+//  J6. Recovery only writes journaled images, truncates, syncs and then
+//      invalidates the journal, so an interrupted recovery can simply run
+//      again on the next open.
+//  J7. Only the holder of the database's write lock (WriteLock) writes,
+//      recovers or removes the journal.
+//  J8. After a rollback in a running process, the pager's cache is dropped
+//      and everything read from pages must be read again (DatabaseWriter::
+//      Rollback reloads table definitions, the page allocator and catalog).
+#include "Journal.h"
+
+#include "Error.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+namespace jet {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kMagic{'L', 'K', 'J', 'R', 'N', 'L', '0', '1'};
+constexpr std::size_t kHeaderBytes = 32;
+constexpr std::size_t kRecordOverhead = 4 + 8;
+
+void PutU32(std::uint8_t* out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void PutU64(std::uint8_t* out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t GetU32(const std::uint8_t* in) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
+    return v;
+}
+std::uint64_t GetU64(const std::uint8_t* in) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | in[i];
+    return v;
+}
+
+// FNV-1a, 64 bits: enough to tell a complete record from a torn or stale one.
+std::uint64_t Checksum(std::uint64_t seed, std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 0xCBF29CE484222325ull ^ seed;
+    for (std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+std::uint32_t FreshSalt() {
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    return static_cast<std::uint32_t>(generator());
+}
+
+void SyncDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw IoError(dir, "open the folder", errno);
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) throw IoError(dir, "flush the folder", error);
+}
+
+} // namespace
+
+JournalFiles JournalFiles::Posix() {
+    JournalFiles files;
+    files.open = [](const std::string& path) {
+        if (::access(path.c_str(), F_OK) == 0) return OpenPosixFile(path, OpenMode::ReadWrite);
+        auto io = OpenPosixFile(path, OpenMode::CreateNew);
+        // The journal's name must survive a power cut as surely as its bytes.
+        SyncDirectoryOf(path);
+        return io;
+    };
+    files.openExisting = [](const std::string& path) -> std::unique_ptr<FileIo> {
+        if (::access(path.c_str(), F_OK) != 0) return nullptr;
+        return OpenPosixFile(path, OpenMode::ReadWrite);
+    };
+    files.remove = [](const std::string& path) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw IoError(path, "remove", errno);
+    };
+    return files;
+}
+
+Journal::Journal(Pager& pager, JournalFiles files, std::string journalPath)
+    : m_pager(pager), m_files(std::move(files)), m_path(std::move(journalPath)) {
+    if (pager.HasChanges()) throw Error("The journal must be attached before any page of '" + pager.Path() + "' changes");
+    m_pager.SetChangeHook(this);
+}
+
+Journal::~Journal() {
+    m_pager.SetChangeHook(nullptr);
+    try {
+        // An unfinished transaction whose pages reached the file is undone
+        // now; if that fails the journal stays hot and the next open undoes it.
+        if (m_spilled) {
+            Recover(m_pager.File().Io(), *m_io);
+            m_spilled = false;
+        }
+        m_io.reset();
+        m_files.remove(m_path);
+    } catch (const std::exception&) {
+        // Destructors must not throw; the hot journal left on disk carries
+        // the rollback to the next open (J6).
+    }
+}
+
+void Journal::Start() {
+    if (!m_io) m_io = m_files.open(m_path);
+    m_io->Truncate(0);
+    m_salt = FreshSalt();
+    m_originalBytes = m_pager.File().Io().Size();
+    std::array<std::uint8_t, kHeaderBytes> header{};
+    std::memcpy(header.data(), kMagic.data(), kMagic.size());
+    PutU32(header.data() + 8, m_pager.PageSize());
+    PutU32(header.data() + 12, m_salt);
+    PutU64(header.data() + 16, m_originalBytes);
+    PutU64(header.data() + 24, Checksum(0, std::span(header).first(24)));
+    m_io->WriteAt(0, header);
+    m_end = kHeaderBytes;
+    m_journaled.clear();
+    m_active = true;
+    m_synced = false;
+    m_spilled = false;
+}
+
+void Journal::BeforeFirstChange(PageNo pageNo, std::span<const std::uint8_t>) {
+    if (!m_active) Start();
+    const std::uint32_t n = ToU32(pageNo);
+    const std::uint32_t pageSize = m_pager.PageSize();
+    if (std::uint64_t(n) * pageSize >= m_originalBytes || m_journaled.count(n)) return; // J2, J3
+    std::vector<std::uint8_t> record(pageSize + kRecordOverhead, 0);
+    PutU32(record.data(), n);
+    std::span<std::uint8_t> image(record.data() + 4, pageSize);
+    m_pager.File().Io().ReadAt(std::uint64_t(n) * pageSize, image); // J3: raw bytes; past the end stays zero
+    std::uint8_t pageNoBytes[4];
+    PutU32(pageNoBytes, n);
+    const std::uint64_t sum = Checksum(Checksum(m_salt, pageNoBytes), image);
+    PutU64(record.data() + 4 + pageSize, sum);
+    m_io->WriteAt(m_end, record);
+    m_end += record.size();
+    m_journaled.insert(n);
+    m_synced = false;
+}
+
+void Journal::BeforeFlush() {
+    if (!m_active) Start();
+    if (!m_synced) m_io->Sync(); // J1
+    m_synced = true;
+    m_spilled = true;
+}
+
+void Journal::AfterFlush() {
+    if (!m_explicit) Invalidate(); // J4: each flush outside a transaction is a commit
+}
+
+void Journal::Invalidate() {
+    if (m_io && m_active) {
+        m_io->Truncate(0);
+        m_io->Sync();
+    }
+    m_active = false;
+    m_spilled = false;
+    m_journaled.clear();
+}
+
+void Journal::Begin() {
+    if (m_explicit) throw Error("A transaction is already in progress on '" + m_pager.Path() + "'");
+    // Work done before the transaction began is committed on its own.
+    if (m_pager.HasChanges()) m_pager.Flush();
+    m_explicit = true;
+}
+
+void Journal::Commit() {
+    m_pager.Flush();
+    Invalidate(); // J4
+    m_explicit = false;
+}
+
+void Journal::Rollback() {
+    m_explicit = false;
+    m_pager.DiscardChanges(); // AfterDiscard restores what reached the file
+    Invalidate();
+}
+
+void Journal::AfterDiscard() {
+    if (!m_spilled) return; // the file still holds the start-of-transaction state
+    Recover(m_pager.File().Io(), *m_io);
+    m_active = false;
+    m_spilled = false;
+    m_journaled.clear();
+    m_pager.Reload(); // J8
+}
+
+bool Journal::Recover(FileIo& database, FileIo& journal) {
+    const std::uint64_t size = journal.Size();
+    if (size < kHeaderBytes) return false;
+    std::array<std::uint8_t, kHeaderBytes> header{};
+    if (journal.ReadAt(0, header) != header.size()) return false;
+    if (std::memcmp(header.data(), kMagic.data(), kMagic.size()) != 0 ||
+        GetU64(header.data() + 24) != Checksum(0, std::span(header).first(24)))
+        return false; // J5: not hot
+    const std::uint32_t pageSize = GetU32(header.data() + 8);
+    const std::uint32_t salt = GetU32(header.data() + 12);
+    const std::uint64_t originalBytes = GetU64(header.data() + 16);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        throw CorruptFile(journal.Path(), 0, 8, "the rollback journal has an impossible page size");
+
+    std::vector<std::uint8_t> record(pageSize + kRecordOverhead);
+    for (std::uint64_t offset = kHeaderBytes; offset + record.size() <= size; offset += record.size()) {
+        if (journal.ReadAt(offset, record) != record.size()) break;
+        const std::span<const std::uint8_t> image(record.data() + 4, pageSize);
+        const std::uint64_t sum = Checksum(Checksum(salt, std::span(record).first(4)), image);
+        if (sum != GetU64(record.data() + 4 + pageSize)) break; // J5
+        const std::uint32_t pageNo = GetU32(record.data());
+        database.WriteAt(std::uint64_t(pageNo) * pageSize, image);
+    }
+    database.Truncate(originalBytes); // J2
+    database.Sync();
+    journal.Truncate(0); // J6: invalidated only once the database is whole again
+    journal.Sync();
+    return true;
+}
+
+bool Journal::RecoverBeside(FileIo& database, const JournalFiles& files, const std::string& journalPath) {
+    std::unique_ptr<FileIo> journal = files.openExisting(journalPath);
+    if (!journal) return false;
+    const bool recovered = Recover(database, *journal);
+    journal.reset();
+    files.remove(journalPath);
+    return recovered;
+}
+
+} // namespace jet

@@ -1,0 +1,101 @@
+// The rollback journal beside a database open for writing (FILE + "-journal").
+// Before a page of the database is overwritten, its image as of the start of
+// the transaction is copied to the journal and the journal is made durable;
+// the commit point is the journal's invalidation. A journal found "hot" when
+// the database is next opened is rolled back, so a process killed at any
+// moment leaves the file as it was before the commit or as it is after it.
+// The numbered invariants are listed atop Journal.cpp.
+//
+// Modes: outside an explicit transaction every Pager::Flush() is a commit
+// (the journal is invalidated right after the flush). Between Begin() and
+// Commit()/Rollback() flushes only spill pages to the file, and the journal
+// stays hot until the transaction ends.
+//
+// File layout (little-endian):
+//   header, 32 bytes: 0 magic "LKJRNL01"; 8 u32 page size; 12 u32 salt;
+//                     16 u64 database byte length at the start of the
+//                     transaction; 24 u64 checksum of bytes 0-23.
+//   records, one per journaled page: u32 page number; the page's raw bytes as
+//                     stored in the database (encrypted pages stay
+//                     encrypted); u64 checksum of salt, page number and bytes.
+#pragma once
+
+#include "FileIo.h"
+#include "Pager.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+namespace jet {
+
+// How the journal reaches its file system; tests substitute failing files.
+struct JournalFiles {
+    // Opens the journal read-write, creating it if needed.
+    std::function<std::unique_ptr<FileIo>(const std::string& path)> open;
+    // Opens an existing journal for reading; nullptr when there is none.
+    std::function<std::unique_ptr<FileIo>(const std::string& path)> openExisting;
+    std::function<void(const std::string& path)> remove;
+
+    static JournalFiles Posix();
+};
+
+class Journal : public PageChangeHook {
+public:
+    // Installs itself as the pager's change hook; the pager must outlive it.
+    Journal(Pager& pager, JournalFiles files, std::string journalPath);
+    ~Journal() override;
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    static std::string PathFor(const std::string& databasePath) { return databasePath + "-journal"; }
+
+    // Rolls a hot journal back into the database and invalidates it; returns
+    // whether there was anything to roll back. Safe to run again if it is
+    // interrupted.
+    static bool Recover(FileIo& database, FileIo& journal);
+    // Recover() for the journal beside a database, removing the journal file.
+    static bool RecoverBeside(FileIo& database, const JournalFiles& files, const std::string& journalPath);
+
+    void Begin();
+    bool InTransaction() const { return m_explicit; }
+    // Flushes the pager and passes the commit point.
+    void Commit();
+    // Restores the file to its state at Begin() (or at the last commit) and
+    // drops the pager's cache. Callers holding anything read from pages
+    // (table definitions, allocators, the catalog) must reload it after this;
+    // DatabaseWriter::Rollback() does both.
+    void Rollback();
+
+    // Whether pages of the current transaction have reached the database
+    // file, so that it differs from its state at the start.
+    bool HasSpilled() const { return m_spilled; }
+
+    void BeforeFirstChange(PageNo pageNo, std::span<const std::uint8_t> original) override;
+    void BeforeFlush() override;
+    void AfterFlush() override;
+    // Pager::DiscardChanges() also undoes pages already spilled to the file,
+    // so a discard always returns to the start of the transaction.
+    void AfterDiscard() override;
+
+private:
+    void Start();
+    void Invalidate();
+
+    Pager& m_pager;
+    JournalFiles m_files;
+    std::string m_path;
+    std::unique_ptr<FileIo> m_io;
+    bool m_active = false;   // a header has been written for this transaction
+    bool m_explicit = false; // inside Begin() .. Commit()/Rollback()
+    bool m_spilled = false;  // some page of this transaction reached the database
+    bool m_synced = true;    // every record written is durable
+    std::uint32_t m_salt = 0;
+    std::uint64_t m_originalBytes = 0;
+    std::uint64_t m_end = 0; // where the next record goes
+    std::unordered_set<std::uint32_t> m_journaled;
+};
+
+} // namespace jet

@@ -1,0 +1,373 @@
+// Index maintenance under many random inserts, updates and deletes on a
+// table with an index on every indexable type, multi-column and descending
+// indexes, a unique and an "ignore nulls" index and an AutoNumber primary
+// key. After every phase each index, walked whole, holds exactly the live
+// rows in key order, and lookups agree with scans. Duplicate keys and text
+// beyond U+00FF are refused and leave table and indexes as they were. The
+// file is then reopened, checked again and read by mdbtools and mdb-reader.
+#include "DatabaseCreator.h"
+#include "DatabaseWriter.h"
+#include "Index.h"
+#include "OleDate.h"
+#include "TableScan.h"
+#include "Utf8.h"
+#include "WriteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+namespace jet {
+namespace {
+
+// Operations in all phases together, per file format (both formats together
+// run in well under a minute).
+constexpr std::size_t kOperations = 16000;
+// How many rows each lookup check picks.
+constexpr std::size_t kLookupSamples = 300;
+
+// Characters of U+0000..U+00FF that text keys are built from: mixed case,
+// accents, digits, punctuation, symbols, spaces and control characters.
+const std::u16string kAlphabet =
+    u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+    u" .,;:!?'\"-_()[]{}/\\@#$%&*+=<>|~^`"
+    u"\u00E9\u00C9\u00E8\u00E0\u00C4\u00E4\u00D6\u00F6\u00DC\u00FC\u00DF\u00F8\u00D8\u00F1\u00D1\u00E7\u00C7\u00E5\u00C5"
+    u"\u00E6\u00C6\u00FF\u00FE\u00DE\u00F0\u00D0\u00AA\u00BA\u00B2\u00B3\u00B9\u00BC\u00BD\u00BE"
+    u"\u00A3\u00A5\u00A9\u00AE\u00B0\u00B1\u00B5\u00B6\u00D7\u00F7\u00A7\u00AB\u00BB\u00BF\u00A1\u00A0\u00AD"
+    u"\u0001\u0009\u001F\u007F\u0080\u009F";
+
+TableSpec ItemsTable() {
+    TableSpec spec;
+    spec.name = u"Items";
+    spec.columns = {
+        {u"Id", ColumnType::Long, 0, 18, 0, true},
+        {u"Name", ColumnType::Text, 40},
+        {u"Code", ColumnType::Text, 8},
+        {u"Flag", ColumnType::Boolean},
+        {u"Tiny", ColumnType::Byte},
+        {u"Small", ColumnType::Integer},
+        {u"Price", ColumnType::Currency},
+        {u"Ratio", ColumnType::Single},
+        {u"Measure", ColumnType::Double},
+        {u"Moment", ColumnType::DateTime},
+        {u"Tag", ColumnType::Guid},
+        {u"Raw", ColumnType::Binary, 24},
+        {u"Amount", ColumnType::Decimal, 0, 18, 4},
+        {u"Note", ColumnType::Memo},
+    };
+    spec.indexes = {
+        {u"PrimaryKey", {{u"Id"}}, true},
+        {u"Name", {{u"Name"}}},
+        {u"Code", {{u"Code"}}, false, true, true},
+        {u"NameMomentDesc", {{u"Name"}, {u"Moment", false}}},
+        {u"MeasureDesc", {{u"Measure", false}}},
+        {u"TinySmallFlag", {{u"Tiny"}, {u"Small", false}, {u"Flag"}}},
+        {u"Price", {{u"Price"}}},
+        {u"Ratio", {{u"Ratio", false}}},
+        {u"Tag", {{u"Tag"}}},
+        {u"Raw", {{u"Raw", false}}},
+        {u"Amount", {{u"Amount"}}},
+        {u"TextDesc", {{u"Code", false}, {u"Name", false}}},
+    };
+    return spec;
+}
+
+enum Col { kId, kName, kCode, kFlag, kTiny, kSmall, kPrice, kRatio, kMeasure, kMoment, kTag, kRaw, kAmount, kNote };
+
+Decimal MakeDecimal(std::int64_t scaled, std::uint8_t scale) {
+    Decimal d;
+    d.negative = scaled < 0;
+    const std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    d.magnitude = {0, 0, static_cast<std::uint32_t>(magnitude >> 32), static_cast<std::uint32_t>(magnitude)};
+    d.scale = scale;
+    return d;
+}
+
+class RowMaker {
+public:
+    explicit RowMaker(unsigned seed) : m_random(seed) {}
+
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
+    bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
+
+    std::u16string Text(std::size_t maxLength) {
+        std::u16string text;
+        const std::size_t length = Below(maxLength + 1);
+        for (std::size_t i = 0; i < length; ++i) text += kAlphabet[Below(kAlphabet.size())];
+        return text;
+    }
+
+    // Values in the form the row decoder returns them, so rows compare equal after a round trip.
+    std::vector<Value> Row() {
+        std::vector<Value> v(14);
+        v[kId] = Null{};
+        v[kName] = Chance(5) ? Value{Null{}} : Value{Text(12)};
+        // Codes come from a pool of 67,600 so that the unique index sees collisions.
+        v[kCode] = Chance(20) ? Value{Null{}}
+                              : Value{u"C" + std::u16string(1, u'A' + Below(26)) + std::u16string(1, u'a' + Below(26)) +
+                                      std::u16string(1, u'0' + Below(10)) + std::u16string(1, u'0' + Below(10))};
+        v[kFlag] = Chance(50);
+        v[kTiny] = Chance(5) ? Value{Null{}} : Value{static_cast<std::int64_t>(Below(256))};
+        v[kSmall] = Chance(5) ? Value{Null{}} : Value{static_cast<std::int64_t>(Below(65536)) - 32768};
+        v[kPrice] = Chance(5) ? Value{Null{}} : Value{MakeDecimal(static_cast<std::int64_t>(Below(2000000)) - 1000000, 4)};
+        v[kRatio] = Chance(5) ? Value{Null{}} : Value{static_cast<double>(static_cast<float>((static_cast<double>(Below(200000)) - 100000) / 64.0))};
+        v[kMeasure] = Chance(5) ? Value{Null{}} : Value{(static_cast<double>(Below(2000000)) - 1000000) / 7.0};
+        v[kMoment] = Chance(5) ? Value{Null{}} : Value{DateTime{static_cast<double>(Below(80000)) - 10000 + static_cast<double>(Below(86400)) / 86400.0}};
+        if (Chance(5)) v[kTag] = Null{};
+        else {
+            Guid g;
+            for (auto& b : g.bytes) b = static_cast<std::uint8_t>(Below(256));
+            v[kTag] = g;
+        }
+        if (Chance(5)) v[kRaw] = Null{};
+        else {
+            Bytes raw(Below(25));
+            for (auto& b : raw) b = static_cast<std::uint8_t>(Below(4)); // small alphabet: shared prefixes
+            v[kRaw] = raw;
+        }
+        v[kAmount] = Chance(5) ? Value{Null{}} : Value{MakeDecimal(static_cast<std::int64_t>(Below(20000000)) - 10000000, 4)};
+        v[kNote] = Chance(50) ? Value{Null{}} : Value{Text(30)};
+        return v;
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+using Model = std::map<std::uint32_t, std::vector<Value>>; // live rows by row pointer
+
+// Every index walked whole equals the scan's rows sorted by (key, row);
+// lookups agree with the scan.
+void VerifyIndexes(const Database& db, const TableDef& def, const Model& model, RowMaker& random) {
+    std::vector<std::pair<RowPointer, std::vector<Value>>> rows;
+    {
+        TableScan scan(db.GetPager(), def, db.GetFormat());
+        while (scan.Next()) {
+            std::vector<Value> values;
+            scan.ReadValues(values);
+            rows.emplace_back(scan.Current(), std::move(values));
+        }
+    }
+    ASSERT_EQ(rows.size(), model.size());
+    ASSERT_EQ(def.rowCount, model.size());
+    for (const auto& [row, values] : rows) {
+        const auto it = model.find(row.ToStored());
+        ASSERT_NE(it, model.end());
+        for (std::size_t c = 0; c < values.size(); ++c)
+            ASSERT_TRUE(values[c] == it->second[c]) << "row " << row.ToStored() << " column " << c;
+    }
+
+    for (const RealIndexDef& index : def.realIndexes) {
+        SCOPED_TRACE("index " + std::to_string(index.number));
+        const KeyEncoder encoder(def, index, db.GetFormat());
+        std::vector<std::pair<KeyBytes, std::uint32_t>> expected;
+        std::map<KeyBytes, std::vector<std::uint32_t>> rowsByKey; // every row, nulls included
+        for (const auto& [row, values] : rows) {
+            KeyBytes key;
+            encoder.Encode(values, key);
+            rowsByKey[key].push_back(row.ToStored());
+            if (index.IgnoresNulls() && encoder.AllNull(values)) continue;
+            KeyBytes sortable = key;
+            index_entry::AppendRowPointer(sortable, row);
+            expected.emplace_back(std::move(sortable), row.ToStored());
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::pair<KeyBytes, std::uint32_t>> stored;
+        IndexTree tree(const_cast<Pager&>(db.GetPager()), nullptr, def, index);
+        ASSERT_NO_THROW(tree.Check([&](std::span<const std::uint8_t> key, RowPointer row) {
+            KeyBytes sortable(key.begin(), key.end());
+            index_entry::AppendRowPointer(sortable, row);
+            stored.emplace_back(std::move(sortable), row.ToStored());
+        }));
+        ASSERT_EQ(stored.size(), expected.size());
+        for (std::size_t i = 0; i < stored.size(); ++i) ASSERT_TRUE(stored[i] == expected[i]) << "entry " << i;
+
+        // Equality lookups on the full key, for a sample of rows.
+        const IndexLookup lookup(db.GetPager(), def, index, db.GetFormat());
+        for (std::size_t n = 0; n < kLookupSamples && !rows.empty(); ++n) {
+            const auto& [row, values] = rows[random.Below(rows.size())];
+            std::vector<Value> keyValues;
+            bool anyNull = false;
+            for (const auto& column : encoder.Columns()) {
+                keyValues.push_back(values[column.valueIndex]);
+                anyNull |= IsNull(values[column.valueIndex]) && column.def->Type() != ColumnType::Boolean;
+            }
+            if (anyNull) continue; // a null matches nothing
+            KeyBytes key;
+            encoder.Encode(values, key);
+            std::vector<std::uint32_t> viaIndex, viaScan = rowsByKey[key];
+            for (const RowPointer found : lookup.Equal(keyValues)) viaIndex.push_back(found.ToStored());
+            std::sort(viaIndex.begin(), viaIndex.end());
+            std::sort(viaScan.begin(), viaScan.end());
+            ASSERT_EQ(viaIndex, viaScan);
+        }
+    }
+
+    // A range lookup on a descending index, against a scan.
+    const RealIndexDef* measure = IndexLookup::FindIndex(def, u"MeasureDesc");
+    ASSERT_NE(measure, nullptr);
+    const IndexLookup lookup(db.GetPager(), def, *measure, db.GetFormat());
+    const double low = -20000.0, high = 35000.0;
+    std::vector<std::uint32_t> viaIndex, viaScan;
+    for (const RowPointer found : lookup.Range({}, Value{low}, true, Value{high}, false)) viaIndex.push_back(found.ToStored());
+    for (const auto& [row, values] : rows)
+        if (const auto* d = std::get_if<double>(&values[kMeasure]); d && *d >= low && *d < high)
+            viaScan.push_back(row.ToStored());
+    std::sort(viaIndex.begin(), viaIndex.end());
+    std::sort(viaScan.begin(), viaScan.end());
+    ASSERT_EQ(viaIndex, viaScan);
+    ASSERT_FALSE(viaScan.empty());
+}
+
+// The unique index folds case: codes are kept folded, with the row holding each.
+std::u16string Folded(const Value& code) {
+    std::u16string text = std::get<std::u16string>(code);
+    for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    return text;
+}
+
+class IndexIntegrityTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(IndexIntegrityTest, RandomChangesKeepEveryIndexExact) {
+    EnableIndexMaintenance();
+    test::ScratchDir dir;
+    const std::string path = dir.File(GetParam());
+    RowMaker random(20261213);
+    Model model;
+    std::map<std::u16string, std::uint32_t> codes; // folded code -> row holding it
+    auto codeTaken = [&](const Value& code, std::optional<std::uint32_t> except) {
+        if (IsNull(code)) return false;
+        const auto it = codes.find(Folded(code));
+        return it != codes.end() && (!except || it->second != *except);
+    };
+    auto setCode = [&](std::uint32_t row, const Value* before, const Value* after) {
+        if (before && !IsNull(*before)) codes.erase(Folded(*before));
+        if (after && !IsNull(*after)) codes[Folded(*after)] = row;
+    };
+    std::size_t refusedDuplicates = 0;
+    {
+        auto db = DatabaseCreator::Create(path);
+        DatabaseWriter writer(*db);
+        writer.CreateTable(ItemsTable());
+        writer.Commit();
+        TableWriter& table = writer.Table(u"Items");
+        const TableDef& def = writer.Definition(u"Items");
+        std::int64_t lastId = 0;
+
+        auto insert = [&] {
+            std::vector<Value> row = random.Row();
+            if (random.Chance(3) && !model.empty()) {
+                // An explicit Id that exists: the primary key refuses it.
+                row[kId] = std::next(model.begin(), static_cast<std::ptrdiff_t>(random.Below(model.size())))->second[kId];
+                EXPECT_THROW(table.Insert(row), ConstraintViolation);
+                ++refusedDuplicates;
+                return;
+            }
+            if (codeTaken(row[kCode], std::nullopt)) {
+                EXPECT_THROW(table.Insert(row), ConstraintViolation);
+                ++refusedDuplicates;
+                return;
+            }
+            const RowPointer where = table.Insert(row);
+            row[kId] = ++lastId;
+            setCode(where.ToStored(), nullptr, &row[kCode]);
+            model[where.ToStored()] = row;
+        };
+        auto pick = [&] { return std::next(model.begin(), static_cast<std::ptrdiff_t>(random.Below(model.size())))->first; };
+        auto update = [&] {
+            if (model.empty()) return;
+            const std::uint32_t at = pick();
+            std::vector<Value> row = random.Row();
+            row[kId] = model[at][kId];
+            if (random.Chance(30)) row[kCode] = model[at][kCode]; // unchanged unique key
+            if (codeTaken(row[kCode], at)) {
+                EXPECT_THROW(table.Update(RowPointer::FromU32(at), row), ConstraintViolation);
+                ++refusedDuplicates;
+                return;
+            }
+            table.Update(RowPointer::FromU32(at), row);
+            setCode(at, &model[at][kCode], &row[kCode]);
+            model[at] = row;
+        };
+        auto remove = [&] {
+            if (model.empty()) return;
+            const std::uint32_t at = pick();
+            table.Delete(RowPointer::FromU32(at));
+            setCode(at, &model[at][kCode], nullptr);
+            model.erase(at);
+        };
+
+        struct Phase {
+            const char* name;
+            int insertPercent, updatePercent; // the rest deletes
+            std::size_t share;                // of kOperations, in tenths
+        };
+        const Phase phases[] = {
+            {"inserts", 100, 0, 4}, {"updates", 0, 100, 2}, {"mixed", 40, 30, 2}, {"deletes", 0, 0, 2},
+        };
+        for (const Phase& phase : phases) {
+            SCOPED_TRACE(phase.name);
+            const std::size_t count = kOperations * phase.share / 10;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int dice = static_cast<int>(random.Below(100));
+                if (dice < phase.insertPercent) insert();
+                else if (dice < phase.insertPercent + phase.updatePercent) update();
+                else remove();
+                if (HasFatalFailure()) return;
+            }
+            writer.Commit();
+            VerifyIndexes(*db, def, model, random);
+            if (HasFatalFailure()) return;
+        }
+
+        // Text beyond U+00FF is refused, naming the column and the character;
+        // nothing changes, on insert as on update.
+        std::vector<Value> polish = random.Row();
+        polish[kName] = std::u16string(u"\u0141\u00F3d\u017A");
+        polish[kCode] = Null{};
+        try {
+            table.Insert(polish);
+            FAIL() << "a key with U+0141 was accepted";
+        } catch (const Unsupported& e) {
+            EXPECT_NE(std::string(e.what()).find("'Name'"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("U+0141"), std::string::npos) << e.what();
+        }
+        if (!model.empty()) {
+            const std::uint32_t at = pick();
+            polish[kId] = model[at][kId];
+            EXPECT_THROW(table.Update(RowPointer::FromU32(at), polish), Unsupported);
+        }
+        writer.Commit();
+        VerifyIndexes(*db, def, model, random);
+        if (HasFatalFailure()) return;
+        // Shrink to a table the oracles read quickly (index pages emptied and
+        // freed on the way), then add some rows back.
+        while (model.size() > 800) remove();
+        for (int i = 0; i < 200; ++i) insert();
+        writer.Commit();
+        VerifyIndexes(*db, def, model, random);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(refusedDuplicates, 100u);
+
+    // Reopened from disk: the same.
+    {
+        OpenOptions options;
+        const auto db = Database::Open(path, options);
+        const TableDef def = db->ReadTable(u"Items");
+        VerifyIndexes(*db, def, model, random);
+        if (HasFatalFailure()) return;
+    }
+    test::ExpectOraclesAgree(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, IndexIntegrityTest, testing::Values("items.mdb", "items.accdb"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).find("accdb") != std::string::npos ? "Ace" : "Jet4";
+                         });
+
+} // namespace
+} // namespace jet

@@ -1,0 +1,147 @@
+// The B-tree alone, on raw keys: many random inserts and removes with keys
+// long enough to grow trees of four levels, checking after every batch that
+// the tree is sound (IndexTree::Check) and holds exactly the expected
+// entries in order; cursors and bounds agree with the expected set.
+#include "DatabaseCreator.h"
+#include "DatabaseWriter.h"
+#include "Index.h"
+#include "PageAllocator.h"
+#include "UsageMap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+
+namespace jet {
+namespace {
+
+struct TreeCase {
+    const char* name;
+    std::size_t keyBytesMin, keyBytesMax; // key length range
+    std::size_t distinctKeys;             // small = many duplicates
+    std::size_t operations;
+    bool sequential;                      // keys in ascending order (appends)
+};
+
+const TreeCase kCases[] = {
+    {"ShortRandomKeys", 5, 5, 1000000, 60000, false},
+    {"LongKeysFourLevels", 150, 400, 1000000, 12000, false},
+    {"ManyDuplicates", 20, 60, 50, 30000, false},
+    {"SequentialAppends", 8, 8, 0, 60000, true},
+    {"PrefixCompressed", 300, 300, 1000000, 8000, false}, // long shared prefixes
+};
+
+class IndexTreeTest : public testing::TestWithParam<TreeCase> {};
+
+using Entry = std::pair<KeyBytes, std::uint32_t>; // key, stored row pointer
+
+// Keys of one id are equal; keys of different ids differ within their first
+// 9 bytes, so no key is a prefix of another (as with real keys).
+KeyBytes MakeKey(std::mt19937& random, const TreeCase& c, std::uint64_t serial) {
+    const std::uint64_t id = c.sequential ? serial : (c.distinctKeys ? random() % c.distinctKeys : random());
+    const std::size_t length = c.keyBytesMin + (id * 2654435761u) % (c.keyBytesMax - c.keyBytesMin + 1);
+    KeyBytes key;
+    key.push_back(KeyEncoder::kAscendingFlag);
+    if (std::string_view(c.name) == "PrefixCompressed") key.insert(key.end(), length - 9, 0x41);
+    for (int shift = 56; shift >= 0; shift -= 8) key.push_back(static_cast<std::uint8_t>(id >> shift));
+    while (key.size() < length + 1) key.push_back(static_cast<std::uint8_t>(id * 31 + key.size()));
+    return key;
+}
+
+void ExpectTree(const IndexTree& tree, const std::set<Entry>& expected) {
+    std::vector<Entry> stored;
+    ASSERT_NO_THROW(tree.Check([&](std::span<const std::uint8_t> key, RowPointer row) {
+        stored.emplace_back(KeyBytes(key.begin(), key.end()), row.ToStored());
+    }));
+    ASSERT_EQ(stored.size(), expected.size());
+    std::size_t i = 0;
+    for (const Entry& e : expected) {
+        ASSERT_TRUE(stored[i] == e) << "entry " << i;
+        ++i;
+    }
+}
+
+TEST_P(IndexTreeTest, RandomInsertsAndRemovesKeepTheTreeSound) {
+    const TreeCase& c = GetParam();
+    const std::string path = (std::filesystem::temp_directory_path() / ("jet-tree-" + std::string(c.name) + ".mdb")).string();
+    std::filesystem::remove(path);
+    auto db = DatabaseCreator::Create(path);
+    TableDef def;
+    PageAllocator allocator(db->GetPager());
+    {
+        DatabaseWriter writer(*db);
+        TableSpec spec;
+        spec.name = u"T";
+        spec.columns = {{u"A", ColumnType::Long}};
+        spec.indexes = {{u"A", {{u"A"}}}};
+        writer.CreateTable(spec);
+        writer.Commit();
+        def = writer.Definition(u"T");
+    }
+    PageAllocator fresh(db->GetPager());
+    IndexTree tree(db->GetPager(), &fresh, def, def.realIndexes[0]);
+    std::mt19937 random(7);
+    std::set<Entry> expected;
+    std::vector<Entry> live; // the same entries, for picking one at random
+    std::uint32_t nextRow = 0x100;
+    std::size_t maxDepthSeen = 0;
+    for (std::size_t op = 0; op < c.operations; ++op) {
+        const bool remove = !expected.empty() && (random() % 100) < (op < c.operations / 2 ? 25u : 60u);
+        if (remove) {
+            const std::size_t at = random() % live.size();
+            const Entry gone = live[at];
+            live[at] = live.back();
+            live.pop_back();
+            tree.Remove(gone.first, RowPointer::FromU32(gone.second));
+            expected.erase(gone);
+        } else {
+            const KeyBytes key = MakeKey(random, c, op);
+            const std::uint32_t row = nextRow++;
+            const auto next = expected.lower_bound(Entry{key, 0});
+            const bool wasNew = next == expected.end() || next->first != key;
+            EXPECT_EQ(tree.Insert(key, RowPointer::FromU32(row)), wasNew);
+            expected.emplace(key, row);
+            live.emplace_back(key, row);
+        }
+        if (op % (c.operations / 6) == 0 || op + 1 == c.operations) {
+            ExpectTree(tree, expected);
+            if (HasFatalFailure()) return;
+            std::size_t depth = 1;
+            for (PageView page = db->GetPager().Read(def.realIndexes[0].rootPage); page.U8At(0) == IndexPage::kNodeType; ++depth) {
+                IndexPage node;
+                IndexPage::Read(page, node);
+                page = db->GetPager().Read(MakePageNo(node.tail ? node.tail : node.Child(0)));
+            }
+            maxDepthSeen = std::max(maxDepthSeen, depth);
+        }
+        if (op % 20000 == 19999) db->GetPager().Flush();
+    }
+    // Bounds: every entry at or after a key, against the set.
+    for (int n = 0; n < 200 && !live.empty(); ++n) {
+        const Entry* it = &live[random() % live.size()];
+        const KeyBound bound{it->first, n % 2 == 0};
+        IndexCursor cursor = tree.Cursor();
+        std::size_t count = 0;
+        for (bool ok = cursor.Seek(bound); ok && cursor.Within(bound); ok = cursor.Next()) ++count;
+        std::size_t want = 0;
+        for (const Entry& e : expected)
+            if (e.first == it->first) ++want;
+        ASSERT_EQ(count, bound.inclusive ? want : 0u);
+    }
+    // Remove everything: the root ends as an empty leaf and every other page is freed.
+    for (const Entry& e : expected) tree.Remove(e.first, RowPointer::FromU32(e.second));
+    ExpectTree(tree, {});
+    EXPECT_EQ(db->GetPager().Read(def.realIndexes[0].rootPage).U8At(0), IndexPage::kLeafType);
+    EXPECT_EQ(UsageMap::Pages(db->GetPager(), def.realIndexes[0].usageMap).size(), 1u);
+    std::printf("%s: deepest tree %zu levels\n", c.name, maxDepthSeen);
+    db.reset();
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, IndexTreeTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace jet
