@@ -1,7 +1,11 @@
 #include "FileStore.h"
 
+#include "DataPage.h"
 #include "Error.h"
+#include "Index.h"
+#include "LongValues.h"
 #include "PropertyMap.h"
+#include "RowCodec.h"
 #include "Schema.h"
 #include "TableScan.h"
 #include "TableSpec.h"
@@ -58,6 +62,17 @@ sql::TableDef ToSqlDesign(std::u16string_view name, const TableDef& stored, cons
     return design;
 }
 
+IndexSpec ToIndexSpec(const sql::IndexDef& index) {
+    IndexSpec spec;
+    spec.name = index.name;
+    for (const sql::IndexColumn& column : index.columns) spec.columns.push_back({column.name, !column.descending});
+    spec.primaryKey = index.primaryKey;
+    spec.unique = index.unique;
+    spec.ignoreNulls = index.ignoreNull;
+    spec.required = index.disallowNull;
+    return spec;
+}
+
 ColumnSpec ToColumnSpec(const sql::ColumnDef& column) {
     if (column.notNull && column.type != ColumnType::Boolean)
         throw Unsupported("NOT NULL columns are not supported yet (column " + Utf8(column.name) + ")");
@@ -104,9 +119,66 @@ private:
     sql::Row m_row;
 };
 
+// The bytes of the row an index entry points at, following overflow
+// pointers; an empty view when the slot holds no live row.
+constexpr int kMaxOverflowHops = 16;
+
+std::optional<PageView> RowAt(const Pager& pager, RowPointer pointer) {
+    bool first = true;
+    for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
+        if (ToU32(pointer.pageNo) == 0 || ToU32(pointer.pageNo) >= pager.PageCount())
+            throw CorruptFile(pager.Path(), ToU32(pointer.pageNo), 0, "an index entry points outside the file");
+        const PageView page = pager.Read(pointer.pageNo);
+        if (page.U8At(0) != DataPage::kPageType) page.Fail(0, "an index entry points to a non-data page");
+        const DataPage data(page);
+        if (pointer.rowNo >= data.SlotCount()) page.Fail(0, "an index entry points past the slots of a page");
+        const DataPage::Row row = data.RowAt(pointer.rowNo);
+        if (first && row.deleted) return std::nullopt;
+        if (!row.overflow || row.deleted) return page.Sub(row.start, row.Length());
+        pointer = page.RowPointerAt(row.start);
+        first = false;
+    }
+    throw CorruptFile(pager.Path(), ToU32(pointer.pageNo), 0, "overflow rows form a loop");
+}
+
+// The rows an index lookup found, read one by one in index order.
+class PointerCursor : public sql::RowCursor {
+public:
+    PointerCursor(const Database& database, TableDef table, std::vector<RowPointer> rows)
+        : m_pager(database.GetPager()), m_table(std::make_unique<TableDef>(std::move(table))),
+          m_codec(*m_table, database.GetFormat()), m_longValues(m_pager), m_rows(std::move(rows)) {}
+    bool Next() override {
+        while (m_next < m_rows.size()) {
+            m_current = m_rows[m_next++];
+            if (const std::optional<PageView> bytes = RowAt(m_pager, m_current)) {
+                m_codec.Decode(*bytes, m_longValues, m_row);
+                return true;
+            }
+        }
+        return false;
+    }
+    sql::RowId Id() const override { return ToRowId(m_current); }
+    const sql::Row& Values() const override { return m_row; }
+
+private:
+    const Pager& m_pager;
+    std::unique_ptr<TableDef> m_table;
+    RowCodec m_codec;
+    LongValues m_longValues;
+    std::vector<RowPointer> m_rows;
+    std::size_t m_next = 0;
+    RowPointer m_current;
+    sql::Row m_row;
+};
+
 } // namespace
 
-FileStore::FileStore(Database& database) : m_database(database) {}
+FileStore::FileStore(Database& database) : m_database(database) { EnableIndexMaintenance(); }
+
+TableDef FileStore::CurrentDefinition(std::u16string_view table) {
+    // The writer's copy carries changes (index roots, counters) not yet read back.
+    return m_writer ? m_writer->Definition(table) : m_database.ReadTable(table);
+}
 
 DatabaseWriter& FileStore::Writer() {
     if (!m_writer) {
@@ -141,11 +213,10 @@ std::optional<sql::TableDef> FileStore::FindTable(std::u16string_view table) con
 }
 
 void FileStore::CreateTable(const sql::TableDef& table) {
-    if (!table.indexes.empty())
-        throw Unsupported("Indexes and keys are not supported yet (table " + Utf8(table.name) + ")");
     TableSpec spec;
     spec.name = table.name;
     for (const sql::ColumnDef& column : table.columns) spec.columns.push_back(ToColumnSpec(column));
+    for (const sql::IndexDef& index : table.indexes) spec.indexes.push_back(ToIndexSpec(index));
     BeforeChange();
     SchemaChanged();
     Writer().CreateTable(spec);
@@ -177,7 +248,36 @@ void FileStore::DropColumn(std::u16string_view table, std::u16string_view) {
 }
 
 std::unique_ptr<sql::RowCursor> FileStore::Scan(std::u16string_view table) {
-    return std::make_unique<ScanCursor>(m_database, m_database.ReadTable(table));
+    return std::make_unique<ScanCursor>(m_database, CurrentDefinition(table));
+}
+
+std::unique_ptr<sql::RowCursor> FileStore::SeekIndex(std::u16string_view table, std::u16string_view index,
+                                                     const sql::KeyRange& range) {
+    TableDef def = CurrentDefinition(table);
+    const RealIndexDef* real = IndexLookup::FindIndex(def, index);
+    if (!real) return nullptr;
+    // Leading columns both bounds fix are an equality; at most one column
+    // after them may be a range. Anything else is left to a scan.
+    std::size_t fixed = 0;
+    while (fixed < range.low.size() && fixed < range.high.size() && range.low[fixed] == range.high[fixed]) ++fixed;
+    const IndexLookup lookup(m_database.GetPager(), def, *real, m_database.GetFormat());
+    std::vector<RowPointer> rows;
+    const std::span<const Value> equal(range.low.data(), fixed);
+    if (fixed == range.low.size() && fixed == range.high.size()) {
+        if (fixed == 0 || !range.lowInclusive || !range.highInclusive) return nullptr;
+        rows = lookup.Equal(equal);
+    } else {
+        if (range.low.size() > fixed + 1 || range.high.size() > fixed + 1) return nullptr;
+        // A bound that stops at the fixed columns and excludes them rules out
+        // the whole equal prefix, which Range cannot say.
+        if ((range.low.size() == fixed && fixed > 0 && !range.lowInclusive) ||
+            (range.high.size() == fixed && fixed > 0 && !range.highInclusive))
+            return nullptr;
+        const std::optional<Value> low = range.low.size() > fixed ? std::optional(range.low[fixed]) : std::nullopt;
+        const std::optional<Value> high = range.high.size() > fixed ? std::optional(range.high[fixed]) : std::nullopt;
+        rows = lookup.Range(equal, low, range.lowInclusive, high, range.highInclusive);
+    }
+    return std::make_unique<PointerCursor>(m_database, std::move(def), std::move(rows));
 }
 
 sql::RowId FileStore::Insert(std::u16string_view table, sql::Row& row) {

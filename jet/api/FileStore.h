@@ -1,6 +1,8 @@
 // The SQL executor's TableStore over a database file: table designs come
 // from the catalog and the table definitions, rows from table scans, and
-// changes go through the storage layer's DatabaseWriter.
+// changes go through the storage layer's DatabaseWriter. Indexes are kept
+// by the index layer (installed when the first store is made), which also
+// answers key lookups.
 //
 // Transactions: changes stay in the page cache until the outermost Commit,
 // which writes them to the file. The storage layer can only forget every
@@ -41,6 +43,8 @@ public:
     void DropColumn(std::u16string_view table, std::u16string_view column) override;
 
     std::unique_ptr<sql::RowCursor> Scan(std::u16string_view table) override;
+    std::unique_ptr<sql::RowCursor> SeekIndex(std::u16string_view table, std::u16string_view index,
+                                              const sql::KeyRange& range) override;
     sql::RowId Insert(std::u16string_view table, sql::Row& row) override;
     void Update(std::u16string_view table, sql::RowId id, const sql::Row& row) override;
     void Delete(std::u16string_view table, sql::RowId id) override;
@@ -52,6 +56,7 @@ public:
 
 private:
     DatabaseWriter& Writer();
+    TableDef CurrentDefinition(std::u16string_view table);
     void SchemaChanged();
     void BeforeChange();
 

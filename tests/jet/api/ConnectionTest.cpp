@@ -144,6 +144,54 @@ TEST_P(ConnectionTest, MetadataDescribesTablesAndColumns) {
     EXPECT_THROW(connection.GetMetadata("Tables", {{"OWNER", u"x"}}), Error);
 }
 
+TEST_P(ConnectionTest, KeysAreKeptLookedUpAndDescribed) {
+    {
+        Connection connection;
+        OpenFile(connection, Path());
+        connection.Execute(u"create table [K] ([Code] text(10), [Part] long, [Qty] long, [Note] text(20), "
+                           u"constraint [PrimaryKey] primary key ([Code], [Part]), constraint [ByNote] unique ([Note]))");
+        Statement insert(connection, u"insert into K values (?, ?, ?, ?)");
+        connection.StartTransaction();
+        for (int i = 0; i < 300; ++i) {
+            insert.Bind(0, U(i % 2 ? "odd" : "even")).Bind(1, std::int64_t{i}).Bind(2, std::int64_t{i * 10});
+            insert.Bind(3, i % 7 ? Value{U("n" + std::to_string(i))} : Value{});
+            insert.Execute();
+        }
+        connection.Commit();
+        // A duplicate key is refused and leaves the caller's transaction usable.
+        connection.StartTransaction();
+        insert.Bind(0, U("odd")).Bind(1, std::int64_t{1}).Bind(2, std::int64_t{0}).Bind(3, Value{});
+        EXPECT_THROW(insert.Execute(), ConstraintViolation);
+        insert.Bind(0, U("new")).Bind(3, U("n1"));
+        EXPECT_THROW(insert.Execute(), ConstraintViolation) << "unique index ByNote";
+        insert.Bind(3, U("fresh"));
+        EXPECT_EQ(insert.Execute(), 1);
+        connection.Commit();
+
+        Statement update(connection, u"update K set Qty = Qty + 1 where Code = :c and Part = :p");
+        EXPECT_EQ(update.Bind(u"c", U("odd")).Bind(u"p", std::int64_t{7}).Execute(), 1);
+        EXPECT_EQ(update.Bind(u"p", std::int64_t{8}).Execute(), 0) << "8 is even";
+        EXPECT_EQ(QueryLines(connection, "select Part, Qty from K where Code = 'odd' and Part between 5 and 9"),
+                  (std::vector<std::string>{"5|50", "7|71", "9|90"}));
+        EXPECT_EQ(QueryLines(connection, "select count(*) from K where Code = 'even' and Part > 290"),
+                  std::vector<std::string>{"5"});
+        EXPECT_EQ(connection.Execute(u"delete from K where Code = 'even'"), 150);
+
+        auto indexes = connection.GetMetadata("Indexes", {{"TABLE_NAME", u"K"}});
+        std::vector<std::string> kinds;
+        while (indexes->Next())
+            kinds.push_back(sql::ToUtf8(indexes->Text(u"INDEX_NAME") + u" " + indexes->Text(u"UNIQUE")));
+        std::sort(kinds.begin(), kinds.end());
+        EXPECT_EQ(kinds, (std::vector<std::string>{"ByNote True", "PrimaryKey True"}));
+        auto keyColumns = connection.GetMetadata("IndexColumns", {{"TABLE_NAME", u"K"}, {"INDEX_NAME", u"PrimaryKey"}});
+        EXPECT_EQ(Lines(*keyColumns), (std::vector<std::string>{
+                                          Path() + "||K|PrimaryKey|Code|1|ASC", Path() + "||K|PrimaryKey|Part|2|ASC"}));
+        auto special = connection.GetMetadata("SpecialColumns", {{"TABLE_NAME", u"K"}});
+        EXPECT_EQ(Lines(*special), (std::vector<std::string>{Path() + "||K|Code|1", Path() + "||K|Part|2"}));
+    }
+    ExpectOraclesAgree(Path());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, ConnectionTest, ::testing::Values(".mdb", ".accdb"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
@@ -190,7 +238,7 @@ TEST(ConnectionOpenTest, UnsupportedSchemaChangesSayNotSupportedYet) {
     Connection connection;
     OpenFile(connection, scratch.File("u.mdb"));
     connection.Execute(u"create table T (a long, b long)");
-    const char* statements[] = {"create table K (id long primary key)", "create index ix on T (a)",
+    const char* statements[] = {"create index ix on T (a)",
                                 "alter table T drop column b", "create table R (a long not null)"};
     for (const char* statement : statements) {
         SCOPED_TRACE(statement);
