@@ -228,8 +228,28 @@ void FileStore::DropTable(std::u16string_view table) {
     Writer().DropTable(table);
 }
 
-void FileStore::CreateIndex(std::u16string_view table, const sql::IndexDef&) {
-    throw Unsupported("Creating indexes is not supported yet (table " + Utf8(table) + ")");
+// The storage layer writes indexes only with a new table, so an index is
+// added by making the table again; that is only sound while it is empty
+// (CREATE TABLE with keys arrives as a table followed by its indexes).
+void FileStore::CreateIndex(std::u16string_view table, const sql::IndexDef& index) {
+    const TableDef stored = CurrentDefinition(table);
+    if (stored.rowCount != 0)
+        throw Unsupported("Adding an index to a table that has rows is not supported yet (table " + Utf8(table) + ")");
+    const std::optional<sql::TableDef> design = FindTable(table);
+    if (!design) throw Error("No table " + Utf8(table));
+    TableSpec spec;
+    spec.name = design->name;
+    for (std::size_t i = 0; i < design->columns.size(); ++i) {
+        ColumnSpec column = ToColumnSpec(design->columns[i]);
+        if (i < stored.columns.size()) column.compressedUnicode = stored.columns[i].AllowsCompression();
+        spec.columns.push_back(std::move(column));
+    }
+    for (const sql::IndexDef& existing : design->indexes) spec.indexes.push_back(ToIndexSpec(existing));
+    spec.indexes.push_back(ToIndexSpec(index));
+    BeforeChange();
+    SchemaChanged();
+    Writer().DropTable(design->name);
+    Writer().CreateTable(spec);
 }
 
 void FileStore::DropIndex(std::u16string_view table, std::u16string_view) {
@@ -285,7 +305,13 @@ sql::RowId FileStore::Insert(std::u16string_view table, sql::Row& row) {
     const TableDef& stored = Writer().Definition(table);
     for (std::size_t i = 0; i < stored.columns.size() && i < row.size(); ++i)
         if (stored.columns[i].IsGuidAutoNumber() && IsNull(row[i])) row[i] = NewGuid();
-    const RowPointer where = Writer().Table(table).Insert(row);
+    RowPointer where;
+    try {
+        where = Writer().Table(table).Insert(row);
+    } catch (const ConstraintViolation&) {
+        --m_changes; // refused by the index checks, which run before anything is written
+        throw;
+    }
     for (std::size_t i = 0; i < stored.columns.size() && i < row.size(); ++i)
         if (stored.columns[i].IsLongAutoNumber() && IsNull(row[i]))
             row[i] = static_cast<std::int64_t>(stored.lastAutoNumber);
@@ -294,7 +320,12 @@ sql::RowId FileStore::Insert(std::u16string_view table, sql::Row& row) {
 
 void FileStore::Update(std::u16string_view table, sql::RowId id, const sql::Row& row) {
     BeforeChange();
-    Writer().Table(table).Update(ToPointer(id), row);
+    try {
+        Writer().Table(table).Update(ToPointer(id), row);
+    } catch (const ConstraintViolation&) {
+        --m_changes; // refused by the index checks, which run before anything is written
+        throw;
+    }
 }
 
 void FileStore::Delete(std::u16string_view table, sql::RowId id) {

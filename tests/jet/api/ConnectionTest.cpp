@@ -174,7 +174,7 @@ TEST_P(ConnectionTest, KeysAreKeptLookedUpAndDescribed) {
         EXPECT_EQ(QueryLines(connection, "select Part, Qty from K where Code = 'odd' and Part between 5 and 9"),
                   (std::vector<std::string>{"5|50", "7|71", "9|90"}));
         EXPECT_EQ(QueryLines(connection, "select count(*) from K where Code = 'even' and Part > 290"),
-                  std::vector<std::string>{"5"});
+                  std::vector<std::string>{"4"}); // 292, 294, 296, 298
         EXPECT_EQ(connection.Execute(u"delete from K where Code = 'even'"), 150);
 
         auto indexes = connection.GetMetadata("Indexes", {{"TABLE_NAME", u"K"}});
@@ -238,6 +238,7 @@ TEST(ConnectionOpenTest, UnsupportedSchemaChangesSayNotSupportedYet) {
     Connection connection;
     OpenFile(connection, scratch.File("u.mdb"));
     connection.Execute(u"create table T (a long, b long)");
+    connection.Execute(u"insert into T values (1, 2)");
     const char* statements[] = {"create index ix on T (a)",
                                 "alter table T drop column b", "create table R (a long not null)"};
     for (const char* statement : statements) {
@@ -249,7 +250,7 @@ TEST(ConnectionOpenTest, UnsupportedSchemaChangesSayNotSupportedYet) {
             EXPECT_NE(std::string(error.what()).find("not supported yet"), std::string::npos) << error.what();
         }
     }
-    EXPECT_EQ(QueryLines(connection, "select count(*) from T"), std::vector<std::string>{"0"});
+    EXPECT_EQ(QueryLines(connection, "select count(*) from T"), std::vector<std::string>{"1"});
 }
 
 } // namespace
