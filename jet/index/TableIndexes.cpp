@@ -3,6 +3,7 @@
 #include "DataPage.h"
 #include "Error.h"
 #include "Pager.h"
+#include "TableScan.h"
 #include "Utf8.h"
 #include "ValueText.h"
 
@@ -104,22 +105,22 @@ std::span<const Value> TableIndexes::Normalise(std::span<const Value> values) {
     return m_normal;
 }
 
+std::optional<KeyBytes> TableIndexes::BuildKey(const One& index, std::span<const Value> values) const {
+    if (index.required)
+        if (const ColumnDef* column = index.encoder.FirstNull(values); column && column->Type() != ColumnType::Boolean)
+            throw ConstraintViolation(index.name, "The row cannot be stored: column '" + ToUtf8(column->name) +
+                                                      "' is empty, and " +
+                                                      (index.primaryKey ? "the primary key '" : "the index '") +
+                                                      index.name + "' requires a value");
+    if (index.ignoreNulls && index.encoder.AllNull(values)) return std::nullopt;
+    KeyBytes key;
+    index.encoder.Encode(values, key);
+    return key;
+}
+
 void TableIndexes::BuildKeys(std::span<const Value> values, Keys& out) const {
     out.assign(m_indexes.size(), std::nullopt);
-    for (std::size_t i = 0; i < m_indexes.size(); ++i) {
-        const One& index = m_indexes[i];
-        if (index.required)
-            if (const ColumnDef* column = index.encoder.FirstNull(values); column && column->Type() != ColumnType::Boolean)
-                throw ConstraintViolation(index.name, "The row cannot be stored in table: column '" +
-                                                          ToUtf8(column->name) + "' is empty, and " +
-                                                          (index.primaryKey ? "it is part of the primary key '"
-                                                                            : "index '") +
-                                                          index.name + "' requires a value");
-        if (index.ignoreNulls && index.encoder.AllNull(values)) continue;
-        KeyBytes key;
-        index.encoder.Encode(values, key);
-        out[i] = std::move(key);
-    }
+    for (std::size_t i = 0; i < m_indexes.size(); ++i) out[i] = BuildKey(m_indexes[i], values);
 }
 
 std::string TableIndexes::DescribeKey(const One& index, std::span<const Value> values) const {
@@ -202,6 +203,25 @@ void TableIndexes::BeforeDelete(RowPointer row) {
     BuildKeys(old, m_oldKeys);
     for (std::size_t i = 0; i < m_indexes.size(); ++i)
         if (m_oldKeys[i]) m_indexes[i].tree.Remove(*m_oldKeys[i], row);
+}
+
+void TableIndexes::BuildIndex(std::size_t realIndex) {
+    if (realIndex >= m_indexes.size()) throw Error("internal error: no real index " + std::to_string(realIndex));
+    One& index = m_indexes[realIndex];
+    TableScan scan(m_pager, m_table, m_format);
+    std::vector<Value> values(m_table.columns.size());
+    while (scan.Next()) {
+        for (const auto& column : index.encoder.Columns())
+            values[column.valueIndex] = scan.ReadValue(*column.def);
+        const std::optional<KeyBytes> key = BuildKey(index, values);
+        if (!key) continue;
+        if (index.unique && !index.encoder.AllNull(values) && index.tree.ContainsKey(*key))
+            throw ConstraintViolation(index.name, std::string("The ") +
+                                                      (index.primaryKey ? "primary key '" : "unique index '") +
+                                                      index.name + "' cannot be created: several rows have " +
+                                                      DescribeKey(index, values));
+        if (index.tree.Insert(*key, scan.Current())) ++m_table.realIndexes[realIndex].uniqueEntryCount;
+    }
 }
 
 } // namespace jet

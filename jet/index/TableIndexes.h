@@ -46,6 +46,9 @@ public:
     void CheckUpdate(RowPointer row, std::span<const Value> values) override;
     void AfterUpdate(RowPointer row) override;
     void BeforeDelete(RowPointer row) override;
+    // Fills a new, empty index from every row; throws ConstraintViolation
+    // (the caller rolls back) when the rows break it.
+    void BuildIndex(std::size_t realIndex) override;
 
     // The index's display name: its primary-key or first logical name.
     const std::string& Name(std::size_t realIndex) const { return m_indexes[realIndex].name; }
@@ -67,6 +70,7 @@ private:
     using Keys = std::vector<std::optional<KeyBytes>>; // per real index; nullopt = no entry
 
     std::span<const Value> Normalise(std::span<const Value> values);
+    std::optional<KeyBytes> BuildKey(const One& index, std::span<const Value> values) const;
     void BuildKeys(std::span<const Value> values, Keys& out) const;
     void CheckUnique(const Keys& keys, std::span<const Value> values, std::optional<RowPointer> self) const;
     std::string DescribeKey(const One& index, std::span<const Value> values) const;

@@ -117,6 +117,7 @@ SelectPlan::SelectPlan(TableStore& store, std::shared_ptr<const SelectStatement>
             continue; // ORDER BY 1: a constant, as in Access
         m_binder.Bind(*item.expr, m_layout, Binder::Clause::OrderBy, &m_aggregates, &aliases);
     }
+    if (s.distinct) CheckDistinctOrder();
     m_isAggregate = !s.groupBy.empty() || !m_aggregates.empty() || s.having;
     if (m_isAggregate) CheckGrouping();
     PlanIndexSeek();
@@ -302,6 +303,23 @@ void SelectPlan::CheckGrouping() const {
     for (const auto& item : s.items) check(*item.expr);
     if (s.having) check(*s.having);
     for (const auto& item : s.orderBy) check(*item.expr);
+}
+
+// With DISTINCT, rows are told apart by their output only, so ORDER BY may
+// name only what the select list shows.
+void SelectPlan::CheckDistinctOrder() const {
+    for (const auto& item : m_select->orderBy) {
+        const Expr& expr = *item.expr;
+        if (expr.kind == ExprKind::Literal || expr.boundDepth == kOutputDepth) continue;
+        bool shown = false;
+        for (const auto& output : m_output) {
+            if (output.expr ? SameExpr(*output.expr, expr)
+                            : (expr.kind == ExprKind::Column && expr.boundDepth == 0 && expr.boundSlot == output.slot))
+                shown = true;
+        }
+        if (!shown)
+            throw SqlError("ORDER BY clause (" + ToUtf8(RenderExpr(expr)) + ") conflicts with DISTINCT.", expr.position);
+    }
 }
 
 void SelectPlan::PlanIndexSeek() {

@@ -44,6 +44,7 @@ private:
     void ExpandSelectList();
     void PlanIndexSeek();
     void CheckGrouping() const;
+    void CheckDistinctOrder() const;
     ColumnType InferType(const Expr& expr) const;
 
     std::shared_ptr<const SelectStatement> m_select;

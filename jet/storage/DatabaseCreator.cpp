@@ -4,12 +4,14 @@
 #include "CatalogRows.h"
 #include "DatabaseWriter.h"
 #include "Error.h"
+#include "Journal.h"
 #include "PageAllocator.h"
 #include "PageFile.h"
 #include "SidMask.h"
 #include "SystemTables.h"
 #include "TableDefWriter.h"
 #include "TableWriter.h"
+#include "WriteLock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,13 +81,20 @@ std::unique_ptr<Database> DatabaseCreator::Create(const std::string& path, const
     if (format.IsAce() && !options.password.empty())
         throw Unsupported("A password on an .accdb database means encrypting the whole file, which this engine does "
                           "not do; create '" + path + "' without a password or as an .mdb file");
+    // The new file is ours alone, and its later writes journaled, as for
+    // any database opened for writing (Database::Open).
+    auto lock = std::make_unique<WriteLock>(path);
     std::unique_ptr<FileIo> io = OpenPosixFile(path, OpenMode::CreateNew);
+    std::unique_ptr<Database> database;
     try {
-        return Create(std::move(io), format, options);
+        database = Create(std::move(io), format, options);
     } catch (...) {
         std::remove(path.c_str()); // never leave a half-made file behind
         throw;
     }
+    database->AttachJournal(std::make_unique<Journal>(database->GetPager(), JournalFiles::Posix(), Journal::PathFor(path)));
+    database->AttachWriteLock(std::move(lock));
+    return database;
 }
 
 std::unique_ptr<Database> DatabaseCreator::Create(std::unique_ptr<FileIo> io, const Format& format,

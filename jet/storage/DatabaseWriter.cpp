@@ -5,6 +5,7 @@
 #include "CatalogRows.h"
 #include "DataPage.h"
 #include "Error.h"
+#include "IndexLayout.h"
 #include "OleDate.h"
 #include "TableDefWriter.h"
 #include "TableLayout.h"
@@ -284,6 +285,31 @@ void DatabaseWriter::AddColumn(std::u16string_view tableName, const ColumnSpec& 
         TableDefWriter::Write(pager, *m_allocator, def);
         Forget(tableName);
         m_database.ReloadCatalog();
+    });
+}
+
+void DatabaseWriter::AddIndex(std::u16string_view tableName, const IndexSpec& spec) {
+    const CatalogEntry* entry = m_database.GetCatalog().FindTable(tableName);
+    if (!entry) throw Error("There is no table named " + Quoted(tableName));
+    if (entry->IsSystem()) throw Error("The system table " + Quoted(tableName) + " cannot be changed");
+    TableDef def = Definition(tableName);
+    const std::size_t realBefore = def.realIndexes.size();
+    const std::uint32_t real = IndexLayout::Add(def, spec);
+    const bool newTree = def.realIndexes.size() > realBefore; // else it shares an existing one
+
+    Guarded([&] {
+        Pager& pager = m_database.GetPager();
+        if (newTree) {
+            RealIndexDef& index = def.realIndexes.back();
+            MapRows maps(pager, *m_allocator, def.ownedPagesMap.pageNo);
+            index.usageMap = maps.Next();
+            index.rootPage = m_allocator->Allocate();
+            CatalogIndexWriter::WriteEmptyRoot(pager, index.rootPage, def.tdefPage);
+            UsageMap::Add(pager, *m_allocator, index.usageMap, index.rootPage);
+        }
+        TableDefWriter::Write(pager, *m_allocator, def);
+        Forget(tableName);
+        if (newTree) Open(tableName).writer->BuildIndex(real);
     });
 }
 

@@ -35,6 +35,9 @@ public:
     void CreateTable(const TableSpec& spec);
     void DropTable(std::u16string_view name);
     void AddColumn(std::u16string_view table, const ColumnSpec& spec);
+    // Adds an index (or primary key) to a table and fills it from the rows
+    // already there; refused (nothing changes) if the rows break it.
+    void AddIndex(std::u16string_view table, const IndexSpec& spec);
 
     // The writer of a table, kept for the life of this object.
     TableWriter& Table(std::u16string_view name);

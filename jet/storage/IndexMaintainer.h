@@ -7,6 +7,8 @@
 //   Insert:  CheckInsert(values) -> row written -> AfterInsert(row)
 //   Update:  CheckUpdate(row, values) -> row rewritten -> AfterUpdate(row)
 //   Delete:  BeforeDelete(row) -> row deleted
+//   New index on a table with rows: BuildIndex(realIndex) fills it from
+//   every row (DatabaseWriter::AddIndex), refusing rows that break it.
 // Check* runs before anything is written and throws to refuse the change
 // (duplicate key, null in a required or primary-key column, a key that
 // cannot be built), so a refused row leaves table and indexes untouched.
@@ -37,6 +39,7 @@ public:
     virtual void CheckUpdate(RowPointer row, std::span<const Value> values) = 0;
     virtual void AfterUpdate(RowPointer row) = 0;
     virtual void BeforeDelete(RowPointer row) = 0;
+    virtual void BuildIndex(std::size_t realIndex) = 0;
 };
 
 // Makes the maintainer of one table; table outlives it and its counters

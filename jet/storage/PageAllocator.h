@@ -6,8 +6,10 @@
 // Allocate() reuses the lowest free page inside the file, else appends one.
 // Free() marks a page free and zeroes its first 4 bytes, as Access leaves
 // freed pages. When the file outgrows the map row, the row grows in steps of
-// 256 pages, as Access grows it (a 743-page Access file has a 101-byte row);
-// the page holds a row of about 4,000 bytes, i.e. files up to ~125 MB.
+// 256 pages, as Access grows it (a 743-page Access file has a 101-byte row).
+// Page 1 holds a row of about 4,000 bytes (files up to ~125 MB); past that
+// the row becomes a reference map, like any other usage map: 17 pointers to
+// type-0x05 bitmap pages of 32,736 pages each (inverted polarity kept).
 #pragma once
 
 #include "PageNo.h"
@@ -38,9 +40,13 @@ public:
 
 private:
     void SetInUse(std::uint32_t pageNo, bool inUse);
+    void ConvertToReference();
+    void SetReferenceBit(std::uint32_t pageNo, bool inUse);
+    std::uint32_t PagesPerMapPage() const;
 
     Pager& m_pager;
     std::set<std::uint32_t> m_free; // free pages that lie inside the file
+    bool m_reference = false;       // the global map is a reference map
 };
 
 } // namespace jet

@@ -44,7 +44,7 @@ struct IndexSpec {
 struct TableSpec {
     std::u16string name;
     std::vector<ColumnSpec> columns;
-    std::vector<IndexSpec> indexes; // IndexLayout turns them into index definitions
+    std::vector<IndexSpec> indexes{}; // IndexLayout turns them into index definitions
 };
 
 } // namespace jet

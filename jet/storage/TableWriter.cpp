@@ -117,13 +117,18 @@ RowPointer TableWriter::Place(std::span<const std::uint8_t> row, std::uint16_t s
             m_withRoom.erase(m_insertPage);
         }
     }
-    for (auto it = m_withRoom.begin(); it != m_withRoom.end();) {
-        const std::uint32_t n = *it;
+    // Candidates that cannot take this row leave the in-memory set (they stay
+    // in the free-space map and return to the set when a delete frees room),
+    // so each page is tried once per gain of room, not once per row.
+    while (!m_withRoom.empty()) {
+        const std::uint32_t n = *m_withRoom.begin();
+        m_withRoom.erase(m_withRoom.begin());
+        if (n == m_insertPage) continue;
         if (const auto placed = tryPage(n)) {
             m_insertPage = n;
+            m_withRoom.insert(n);
             return *placed;
         }
-        ++it;
     }
     m_insertPage = ToU32(NewDataPage());
     m_withRoom.insert(m_insertPage);

@@ -17,6 +17,7 @@
 // The TDEF's row count and autonumber counter are rewritten after every change.
 #pragma once
 
+#include "Error.h"
 #include "Format.h"
 #include "IndexMaintainer.h"
 #include "LongValueWriter.h"
@@ -52,6 +53,12 @@ public:
     void SetIndexMaintainer(std::unique_ptr<IndexMaintainer> maintainer);
     void MaintainIndexes(const IndexMaintainerFactory& factory);
     bool MaintainsIndexes() const { return m_indexes != nullptr; }
+    // Fills a new, empty real index from the table's rows.
+    void BuildIndex(std::size_t realIndex) {
+        if (!m_indexes) throw Unsupported("internal error: building an index without index maintenance set up");
+        m_indexes->BuildIndex(realIndex);
+        SaveCounters();
+    }
 
     // The raw stored bytes of a variable column in a row (empty when null or absent).
     static std::span<const std::uint8_t> VariableValue(std::span<const std::uint8_t> row, const ColumnDef& column);

@@ -1,6 +1,6 @@
 // Rows per second for the two index-heavy loads the converter runs:
 //  1. inserting rows into a table with an AutoNumber primary key and one
-//     text index (commit every 10,000 rows, as the converter commits);
+//     text index (commit every 1,000 rows, as the converter commits);
 //  2. updates by key: find the row through the primary key, change its
 //     indexed text.
 // Input is generated from a fixed seed; only the measured loops are timed.
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t kCommitEvery = 10000;
+constexpr std::size_t kCommitEvery = 1000;
 
 std::u16string RandomName(std::mt19937& random) {
     static const char16_t kLetters[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\u00E9\u00E8\u00FC\u00DF -'";

@@ -371,3 +371,94 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, IndexIntegrityTest, testing::Values("items
 
 } // namespace
 } // namespace jet
+
+namespace jet {
+namespace {
+
+// Every index of the table, walked whole, equals its rows in key order.
+void ExpectIndexesMatchRows(const Database& db, const TableDef& def) {
+    for (const RealIndexDef& index : def.realIndexes) {
+        SCOPED_TRACE("index " + std::to_string(index.number));
+        const KeyEncoder encoder(def, index, db.GetFormat());
+        std::vector<KeyBytes> expected;
+        TableScan scan(db.GetPager(), def, db.GetFormat());
+        while (scan.Next()) {
+            std::vector<Value> values;
+            scan.ReadValues(values);
+            if (index.IgnoresNulls() && encoder.AllNull(values)) continue;
+            KeyBytes key;
+            encoder.Encode(values, key);
+            index_entry::AppendRowPointer(key, scan.Current());
+            expected.push_back(std::move(key));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<KeyBytes> stored;
+        IndexTree tree(const_cast<Pager&>(db.GetPager()), nullptr, def, index);
+        ASSERT_NO_THROW(tree.Check([&](std::span<const std::uint8_t> key, RowPointer row) {
+            KeyBytes entry(key.begin(), key.end());
+            index_entry::AppendRowPointer(entry, row);
+            stored.push_back(std::move(entry));
+        }));
+        ASSERT_EQ(stored, expected);
+    }
+}
+
+TEST(CreateIndexTest, AnIndexAddedToATableWithRowsIsBuiltFromThem) {
+    EnableIndexMaintenance();
+    test::ScratchDir dir;
+    const std::string path = dir.File("added.mdb");
+    {
+        auto db = DatabaseCreator::Create(path);
+        DatabaseWriter writer(*db);
+        TableSpec spec;
+        spec.name = u"Plain";
+        spec.columns = {{u"Num", ColumnType::Long}, {u"Word", ColumnType::Text, 30}, {u"Twice", ColumnType::Integer}};
+        writer.CreateTable(spec);
+        RowMaker random(5);
+        for (std::int64_t i = 0; i < 3000; ++i) {
+            const std::vector<Value> row{Value{i}, random.Chance(10) ? Value{Null{}} : Value{random.Text(10)},
+                                         Value{i / 2}};
+            writer.Table(u"Plain").Insert(row);
+        }
+        writer.Commit();
+
+        // Duplicates in Twice: a unique index on it is refused and nothing changes.
+        try {
+            writer.AddIndex(u"Plain", {u"TwiceUnique", {{u"Twice"}}, false, true});
+            FAIL() << "a unique index over duplicate values was created";
+        } catch (const ConstraintViolation& e) {
+            EXPECT_EQ(e.IndexName(), "TwiceUnique");
+            EXPECT_NE(std::string(e.what()).find("Twice = "), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(writer.Definition(u"Plain").realIndexes.empty());
+
+        writer.AddIndex(u"Plain", {u"PrimaryKey", {{u"Num"}}, true});
+        writer.AddIndex(u"Plain", {u"WordTwice", {{u"Word"}, {u"Twice", false}}});
+        writer.AddIndex(u"Plain", {u"Twice", {{u"Twice"}}, false, false, true});
+        writer.Commit();
+        ASSERT_EQ(writer.Definition(u"Plain").realIndexes.size(), 3u);
+        ExpectIndexesMatchRows(*db, writer.Definition(u"Plain"));
+        if (HasFatalFailure()) return;
+
+        // The new indexes are maintained from now on.
+        TableWriter& table = writer.Table(u"Plain");
+        EXPECT_THROW(table.Insert(std::vector<Value>{Value{std::int64_t{7}}, Value{Null{}}, Value{std::int64_t{1}}}),
+                     ConstraintViolation);
+        for (std::int64_t i = 3000; i < 3500; ++i)
+            table.Insert(std::vector<Value>{Value{i}, Value{std::u16string(u"w") + char16_t(u'a' + i % 26)}, Value{i}});
+        const IndexLookup byKey(db->GetPager(), writer.Definition(u"Plain"),
+                                *IndexLookup::PrimaryKey(writer.Definition(u"Plain")), db->GetFormat());
+        for (std::int64_t i = 0; i < 3500; i += 7) {
+            const auto rows = byKey.Equal(std::vector<Value>{Value{static_cast<double>(i)}});
+            ASSERT_EQ(rows.size(), 1u);
+            table.Delete(rows.front());
+        }
+        writer.Commit();
+        ExpectIndexesMatchRows(*db, writer.Definition(u"Plain"));
+        if (HasFatalFailure()) return;
+    }
+    test::ExpectOraclesAgree(path);
+}
+
+} // namespace
+} // namespace jet

@@ -7,10 +7,11 @@
 #include "Index.h"
 #include "PageAllocator.h"
 #include "UsageMap.h"
+#include "WriteTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -32,6 +33,8 @@ const TreeCase kCases[] = {
     {"SequentialAppends", 8, 8, 0, 60000, true},
     {"PrefixCompressed", 300, 300, 1000000, 8000, false}, // long shared prefixes
 };
+
+void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.name; }
 
 class IndexTreeTest : public testing::TestWithParam<TreeCase> {};
 
@@ -65,11 +68,9 @@ void ExpectTree(const IndexTree& tree, const std::set<Entry>& expected) {
 
 TEST_P(IndexTreeTest, RandomInsertsAndRemovesKeepTheTreeSound) {
     const TreeCase& c = GetParam();
-    const std::string path = (std::filesystem::temp_directory_path() / ("jet-tree-" + std::string(c.name) + ".mdb")).string();
-    std::filesystem::remove(path);
-    auto db = DatabaseCreator::Create(path);
+    test::ScratchDir dir;
+    auto db = DatabaseCreator::Create(dir.File("tree.mdb"));
     TableDef def;
-    PageAllocator allocator(db->GetPager());
     {
         DatabaseWriter writer(*db);
         TableSpec spec;
@@ -136,8 +137,6 @@ TEST_P(IndexTreeTest, RandomInsertsAndRemovesKeepTheTreeSound) {
     EXPECT_EQ(db->GetPager().Read(def.realIndexes[0].rootPage).U8At(0), IndexPage::kLeafType);
     EXPECT_EQ(UsageMap::Pages(db->GetPager(), def.realIndexes[0].usageMap).size(), 1u);
     std::printf("%s: deepest tree %zu levels\n", c.name, maxDepthSeen);
-    db.reset();
-    std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, IndexTreeTest, testing::ValuesIn(kCases),

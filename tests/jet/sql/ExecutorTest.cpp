@@ -45,6 +45,7 @@ const FailureCase kFailures[] = {
     {"select * from Items where Count(*) > 1", "Cannot have aggregate function in WHERE clause (Count(*))."},
     {"select Sum(Count(ID)) from Items", "Cannot have aggregate function in expression (Sum(Count(ID)))."},
     {"select * from Items group by Name", "Cannot group on fields selected with '*'."},
+    {"select distinct Name from Items order by Price", "ORDER BY clause (Price) conflicts with DISTINCT."},
     {"select * from Items where Name = 5", "Data type mismatch in criteria expression."},
     {"select * from Items where ID = (select ID from Items)", "At most one record can be returned by this subquery."},
     {"select Price / 0 from Items", "Division by zero"},

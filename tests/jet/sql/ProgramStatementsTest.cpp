@@ -154,5 +154,19 @@ TEST_F(ProgramStatementsTest, FailedRecordLeavesTransactionUsable) {
     EXPECT_EQ(Query(executor, "select [Name] from [T] order by [id]"), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(SqlHeaderExample, RunsAsDocumented) {
+    // The example at the top of Sql.h, kept compiling and working here.
+    jet::sql::MemoryStore store;
+    jet::sql::Executor executor(store);
+    executor.ExecuteScript(u"create table [T] ([id] integer not null, [Name] text(50))");
+    jet::sql::Parameters params;
+    params.Set(u"p_id_0", std::int64_t{1}).Set(u"p_Name_0", std::u16string(u"Ann"));
+    executor.ExecuteScript(u"insert into [T] ([id],[Name]) values (:p_id_0,:p_Name_0)", params);
+    auto result = executor.ExecuteScript(u"select * from [T]");
+    ASSERT_TRUE(result.rows->Next());
+    EXPECT_EQ(RenderRow(result.rows->Current()), "1|Ann");
+    EXPECT_FALSE(result.rows->Next());
+}
+
 } // namespace
 } // namespace jet::sql::test

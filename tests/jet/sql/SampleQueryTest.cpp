@@ -94,6 +94,10 @@ const QueryCase kQueries[] = {
     {"date time kept", "select Joined from Customers where Name = 'bob'", {"3/10/2021 2:30:00 PM"}},
     {"distinct sorts nulls first", "select distinct City from Customers order by City",
      {"Null", "Berlin", "Paris"}},
+    {"distinct ordered by a shown expression",
+     "select distinct Year(OrderDate) as Y from Orders order by Year(OrderDate) desc", {"2022", "2021", "2020"}},
+    // Yes is -1 and No is 0, so Yes sorts first.
+    {"distinct ordered by alias", "select distinct Shipped as S from Orders order by S", {"True", "False"}},
     {"distinct without order", "select count(1) from (select distinct City from Customers) a", {"3"}},
     {"top with order", "select top 2 OrderID from Orders order by Amount desc", {"10", "12"}},
     {"top keeps ties", "select top 2 Name from Customers order by City", {"Dana", "Ann", "Carl"}},

@@ -137,8 +137,11 @@ TEST(DatabaseCreatorPasswordTest, Jet4PasswordIsStoredAndRequired) {
     EXPECT_EQ(db->Header().Password(), u"s3cret");
     // The SID key includes the password: owners still decode to the built-in ids.
     const SidMask mask(PlainHeader(*db));
-    for (const auto& row : test::ReadTableRows(*db, u"MSysObjects").rows)
-        if (std::get<std::u16string>(row[2]) == u"MSysDb") EXPECT_EQ(Hex(mask.Apply(std::get<Bytes>(row[6]))), "0301");
+    for (const auto& row : test::ReadTableRows(*db, u"MSysObjects").rows) {
+        if (std::get<std::u16string>(row[2]) == u"MSysDb") {
+            EXPECT_EQ(Hex(mask.Apply(std::get<Bytes>(row[6]))), "0301");
+        }
+    }
     test::ExpectOraclesAgree(path, "s3cret");
 }
 

@@ -1,0 +1,205 @@
+// Faults injected through FileIo while a transaction commits: a short write,
+// a full disk, and "lose everything after write N" (the process dies there).
+// For every N up to the last write of the commit, the file left behind must
+// open, scan cleanly and be byte for byte either the state before the
+// transaction or the state after it (journal invariants J1-J6).
+#include "Database.h"
+#include "DatabaseCreator.h"
+#include "DatabaseWriter.h"
+#include "Error.h"
+#include "Journal.h"
+#include "Transaction.h"
+#include "TxnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+namespace jet {
+namespace {
+
+enum class Fault { None, ShortWrite, DiskFull, LoseAfter };
+
+// Files in memory, with one fault armed at the Nth write (WriteAt, Truncate
+// and removal all count as writes).
+struct Disk {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    Fault fault = Fault::None;
+    int failAt = 0;
+    int writes = 0;
+
+    // Counts a write; false when it is to be dropped (the process is dead).
+    bool Admit() { return !(++writes > failAt && fault == Fault::LoseAfter); }
+};
+
+class DiskFile : public FileIo {
+public:
+    DiskFile(Disk& disk, std::string path, bool writable) : m_disk(disk), m_path(std::move(path)), m_writable(writable) {}
+
+    const std::string& Path() const override { return m_path; }
+    bool IsWritable() const override { return m_writable; }
+    std::uint64_t Size() override { return Bytes().size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> data) override {
+        const auto& bytes = Bytes();
+        if (offset >= bytes.size()) return 0;
+        const std::size_t count = std::min<std::uint64_t>(data.size(), bytes.size() - offset);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, data.begin());
+        return count;
+    }
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        if (!m_disk.Admit()) return;
+        std::size_t count = data.size();
+        if (m_disk.fault == Fault::DiskFull && m_disk.writes >= m_disk.failAt) throw IoError(m_path, "write", ENOSPC);
+        const bool shortWrite = m_disk.fault == Fault::ShortWrite && m_disk.writes == m_disk.failAt;
+        if (shortWrite) count /= 2;
+        auto& bytes = Bytes();
+        if (offset + count > bytes.size()) bytes.resize(offset + count);
+        std::copy_n(data.begin(), count, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        if (shortWrite) throw IoError(m_path, "write", EIO);
+    }
+    void Truncate(std::uint64_t size) override {
+        if (!m_disk.Admit()) return;
+        if (m_disk.fault == Fault::ShortWrite && m_disk.writes == m_disk.failAt) throw IoError(m_path, "resize", EIO);
+        if (m_disk.fault == Fault::DiskFull && m_disk.writes >= m_disk.failAt && size > Bytes().size())
+            throw IoError(m_path, "resize", ENOSPC);
+        Bytes().resize(size);
+    }
+    void Sync() override {}
+
+private:
+    std::vector<std::uint8_t>& Bytes() { return m_disk.files[m_path]; }
+
+    Disk& m_disk;
+    std::string m_path;
+    bool m_writable;
+};
+
+JournalFiles FilesOn(Disk& disk) {
+    JournalFiles files;
+    files.open = [&disk](const std::string& path) {
+        if (disk.Admit()) disk.files[path];
+        return std::make_unique<DiskFile>(disk, path, true);
+    };
+    files.openExisting = [&disk](const std::string& path) -> std::unique_ptr<FileIo> {
+        if (!disk.files.count(path)) return nullptr;
+        return std::make_unique<DiskFile>(disk, path, true);
+    };
+    files.remove = [&disk](const std::string& path) {
+        if (disk.Admit()) disk.files.erase(path);
+    };
+    return files;
+}
+
+const std::string kPath = "/mem/t.mdb";
+const std::string kJournal = Journal::PathFor(kPath);
+
+using test::InsertBatch;
+
+// The same writes as a real open for writing, over the disk in memory.
+std::unique_ptr<Database> OpenForWriting(Disk& disk) {
+    auto io = std::make_unique<DiskFile>(disk, kPath, true);
+    Journal::RecoverBeside(*io, FilesOn(disk), kJournal);
+    OpenOptions options;
+    options.readOnly = false;
+    auto db = Database::Open(std::move(io), options);
+    db->AttachJournal(std::make_unique<Journal>(db->GetPager(), FilesOn(disk), kJournal));
+    return db;
+}
+
+// Batches 1 and 2 in one transaction, spilling between them; true if Commit() returned.
+bool RunTransaction(Disk& disk) {
+    try {
+        auto db = OpenForWriting(disk);
+        DatabaseWriter writer(*db);
+        Transaction transaction(*db, writer);
+        InsertBatch(writer, 1);
+        writer.Commit();
+        InsertBatch(writer, 2);
+        transaction.Commit();
+        return true;
+    } catch (const std::exception&) {
+        return false; // the injected fault; what matters is the file left behind
+    }
+}
+
+Disk BaseDisk() {
+    Disk disk;
+    {
+        auto db = DatabaseCreator::Create(std::make_unique<DiskFile>(disk, kPath, true), DatabaseCreator::FormatForPath(kPath));
+        DatabaseWriter writer(*db);
+        writer.CreateTable(test::BatchTableSpec());
+        InsertBatch(writer, 0);
+        writer.Commit();
+    }
+    disk.writes = 0;
+    return disk;
+}
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+};
+
+const FaultCase kFaults[] = {
+    {"ShortWrite", Fault::ShortWrite},
+    {"DiskFull", Fault::DiskFull},
+    {"LoseEverythingAfterWrite", Fault::LoseAfter},
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class JournalFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(JournalFaultTest, FileHoldsTheOldOrTheNewState) {
+    const Disk base = BaseDisk();
+    const std::vector<std::uint8_t> before = base.files.at(kPath);
+    Disk clean = base;
+    ASSERT_TRUE(RunTransaction(clean));
+    const std::vector<std::uint8_t> after = clean.files.at(kPath);
+    const int totalWrites = clean.writes;
+    ASSERT_NE(before, after);
+    ASSERT_GT(totalWrites, 10);
+
+    int oldStates = 0;
+    int newStates = 0;
+    for (int n = 1; n <= totalWrites + 1; ++n) {
+        SCOPED_TRACE("fault at write " + std::to_string(n) + " of " + std::to_string(totalWrites));
+        Disk disk = base;
+        disk.fault = GetParam().fault;
+        disk.failAt = n;
+        const bool committed = RunTransaction(disk);
+
+        // Next open, on a healthy disk.
+        disk.fault = Fault::None;
+        {
+            DiskFile io(disk, kPath, true);
+            Journal::RecoverBeside(io, FilesOn(disk), kJournal);
+        }
+        const std::vector<std::uint8_t>& now = disk.files.at(kPath);
+        const bool isOld = now == before;
+        const bool isNew = now == after;
+        ASSERT_TRUE(isOld || isNew) << "the file is neither the old nor the new state";
+        if (committed && GetParam().fault != Fault::LoseAfter) {
+            EXPECT_TRUE(isNew) << "a reported commit was lost";
+        }
+        (isOld ? oldStates : newStates)++;
+
+        auto db = Database::Open(std::make_unique<DiskFile>(disk, kPath, false));
+        EXPECT_GT(test::ScanAllTables(*db), 0u);
+        const std::map<int, int> expected = isOld ? std::map<int, int>{{0, test::kBatchRows}}
+                                                  : std::map<int, int>{{0, test::kBatchRows},
+                                                                       {1, test::kBatchRows},
+                                                                       {2, test::kBatchRows}};
+        EXPECT_EQ(test::CountBatches(*db), expected);
+    }
+    EXPECT_GT(oldStates, 0);
+    EXPECT_GT(newStates, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, JournalFaultTest, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace jet

@@ -1,0 +1,221 @@
+// Transactions over real files: rollback leaves the file byte for byte as it
+// was (length included, journal invariants J2/J8), commit survives reopening,
+// a hot journal left by a dead process is rolled back on open (J5/J6), and
+// the write lock refuses a second writer but not a stale lock file.
+#include "Database.h"
+#include "DatabaseCreator.h"
+#include "DatabaseWriter.h"
+#include "Error.h"
+#include "Journal.h"
+#include "Transaction.h"
+#include "TxnTestSupport.h"
+#include "WriteLock.h"
+#include "WriteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace jet {
+namespace {
+
+namespace fs = std::filesystem;
+
+OpenOptions ForWriting() {
+    OpenOptions options;
+    options.readOnly = false;
+    return options;
+}
+
+using test::InsertBatch;
+const auto MakeDatabase = test::MakeBatchDatabase;
+
+struct RollbackCase {
+    const char* name;
+    const char* file;
+    bool spill;         // pages reach the file before the rollback
+    bool createTable;   // a schema change inside the transaction
+    bool byDestructor;  // the Transaction goes out of scope uncommitted
+};
+
+const RollbackCase kRollbackCases[] = {
+    {"InMemoryOnly", "t.mdb", false, false, false},
+    {"Spilled", "t.mdb", true, false, false},
+    {"SpilledWithNewTable", "t.mdb", true, true, false},
+    {"SpilledByDestructor", "t.mdb", true, true, true},
+    {"AceSpilledWithNewTable", "t.accdb", true, true, false},
+};
+
+void PrintTo(const RollbackCase& c, std::ostream* out) { *out << c.name; }
+
+class RollbackTest : public ::testing::TestWithParam<RollbackCase> {};
+
+TEST_P(RollbackTest, LeavesTheFileByteIdentical) {
+    const RollbackCase& c = GetParam();
+    test::ScratchDir dir;
+    const std::string path = dir.File(c.file);
+    MakeDatabase(path);
+    const std::vector<std::uint8_t> before = test::ReadFileBytes(path);
+
+    auto db = Database::Open(path, ForWriting());
+    DatabaseWriter writer(*db);
+    {
+        Transaction transaction(*db, writer);
+        for (int batch = 1; batch <= 3; ++batch) {
+            InsertBatch(writer, batch);
+            if (c.spill) writer.Commit();
+        }
+        if (c.createTable) {
+            TableSpec other = test::BatchTableSpec();
+            other.name = u"Other";
+            writer.CreateTable(other);
+            if (c.spill) writer.Commit();
+        }
+        if (c.spill) {
+            EXPECT_NE(test::ReadFileBytes(path), before);
+        }
+        if (!c.byDestructor) transaction.Rollback();
+    }
+    // The running process sees the old state again (caches reloaded, J8).
+    EXPECT_EQ(test::CountBatches(*db), (std::map<int, int>{{0, test::kBatchRows}}));
+    EXPECT_EQ(db->GetCatalog().FindTable(u"Other"), nullptr);
+    EXPECT_EQ(test::ReadFileBytes(path), before); // J2: the length too
+    db.reset();
+    EXPECT_EQ(test::ReadFileBytes(path), before);
+    EXPECT_FALSE(fs::exists(Journal::PathFor(path)));
+    EXPECT_FALSE(fs::exists(WriteLock::LockFilePath(path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RollbackTest, ::testing::ValuesIn(kRollbackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TransactionTest, CommitSurvivesReopen) {
+    test::ScratchDir dir;
+    const std::string path = dir.File("t.mdb");
+    MakeDatabase(path);
+    {
+        auto db = Database::Open(path, ForWriting());
+        DatabaseWriter writer(*db);
+        Transaction transaction(*db, writer);
+        InsertBatch(writer, 1);
+        writer.Commit(); // a spill, not yet a commit
+        InsertBatch(writer, 2);
+        transaction.Commit();
+        EXPECT_THROW(transaction.Commit(), Error);
+    }
+    auto db = Database::Open(path);
+    EXPECT_EQ(test::CountBatches(*db),
+              (std::map<int, int>{{0, test::kBatchRows}, {1, test::kBatchRows}, {2, test::kBatchRows}}));
+    EXPECT_GT(test::ScanAllTables(*db), 0u);
+    EXPECT_FALSE(fs::exists(Journal::PathFor(path)));
+}
+
+TEST(TransactionTest, RollbackReloadsAutoNumberCounter) {
+    test::ScratchDir dir;
+    const std::string path = dir.File("t.mdb");
+    {
+        auto db = DatabaseCreator::Create(path);
+        DatabaseWriter writer(*db);
+        writer.CreateTable({u"Numbered", {{u"Id", ColumnType::Long, 0, 18, 0, true}, {u"Name", ColumnType::Text, 50}}, {}});
+        for (int i = 0; i < 3; ++i) writer.Table(u"Numbered").Insert(std::vector<Value>{Null{}, std::u16string(u"kept")});
+        writer.Commit();
+    }
+    auto db = Database::Open(path, ForWriting());
+    DatabaseWriter writer(*db);
+    {
+        Transaction transaction(*db, writer);
+        for (int i = 0; i < 500; ++i) writer.Table(u"Numbered").Insert(std::vector<Value>{Null{}, std::u16string(u"gone")});
+        writer.Commit();
+        transaction.Rollback();
+    }
+    writer.Table(u"Numbered").Insert(std::vector<Value>{Null{}, std::u16string(u"after")});
+    writer.Commit(); // outside a transaction: this flush is the commit
+    db.reset();
+    db = Database::Open(path);
+    const test::TableRows rows = test::ReadTableRows(*db, u"Numbered");
+    ASSERT_EQ(rows.rows.size(), 4u);
+    EXPECT_EQ(rows.rows.back(), (std::vector<Value>{std::int64_t{4}, std::u16string(u"after")}));
+}
+
+// A process that dies in the middle of a transaction whose pages already
+// reached the file leaves a hot journal; the next open rolls it back.
+TEST(TransactionTest, HotJournalOfDeadProcessIsRolledBackOnOpen) {
+    for (const bool readOnlyReopen : {true, false}) {
+        SCOPED_TRACE(readOnlyReopen ? "read-only reopen" : "writable reopen");
+        test::ScratchDir dir;
+        const std::string path = dir.File("t.mdb");
+        MakeDatabase(path);
+        const std::vector<std::uint8_t> before = test::ReadFileBytes(path);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto db = Database::Open(path, ForWriting());
+            DatabaseWriter writer(*db);
+            Transaction transaction(*db, writer);
+            InsertBatch(writer, 1);
+            writer.Commit();
+            _exit(0); // no destructors: as if killed
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_NE(test::ReadFileBytes(path), before);
+        ASSERT_GT(fs::file_size(Journal::PathFor(path)), 0u);
+
+        auto db = readOnlyReopen ? Database::Open(path) : Database::Open(path, ForWriting());
+        EXPECT_EQ(test::CountBatches(*db), (std::map<int, int>{{0, test::kBatchRows}}));
+        db.reset();
+        EXPECT_EQ(test::ReadFileBytes(path), before);
+        EXPECT_FALSE(fs::exists(Journal::PathFor(path)));
+    }
+}
+
+TEST(WriteLockTest, SecondWriterIsRefusedUntilTheFirstCloses) {
+    test::ScratchDir dir;
+    const std::string path = dir.File("t.mdb");
+    MakeDatabase(path);
+    auto first = Database::Open(path, ForWriting());
+    EXPECT_TRUE(fs::exists(dir.File("t.ldb")));
+    try {
+        Database::Open(path, ForWriting());
+        ADD_FAILURE() << "a second writer was let in";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The database '" + path +
+                      "' is already open for writing by another program or connection (lock file '" +
+                      dir.File("t.ldb") + "'); close it there and try again");
+    }
+    EXPECT_NO_THROW(Database::Open(path)); // readers are not refused
+    first.reset();
+    EXPECT_FALSE(fs::exists(dir.File("t.ldb")));
+    EXPECT_NO_THROW(Database::Open(path, ForWriting()));
+}
+
+TEST(WriteLockTest, StaleLockFileDoesNotBlockAndIsLeftInPlace) {
+    test::ScratchDir dir;
+    const std::string path = dir.File("t.accdb");
+    MakeDatabase(path);
+    std::ofstream(dir.File("t.laccdb")) << "MACHINE                         Admin                           ";
+    {
+        auto db = Database::Open(path, ForWriting());
+        DatabaseWriter writer(*db);
+        InsertBatch(writer, 1);
+        writer.Commit();
+    }
+    EXPECT_TRUE(fs::exists(dir.File("t.laccdb")));
+    EXPECT_EQ(test::CountBatches(*Database::Open(path)).size(), 2u);
+}
+
+TEST(WriteLockTest, LockFileSitsBesideTheDatabase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/d/db.mdb", "/d/db.ldb"},     {"/d/DB.ACCDB", "/d/DB.laccdb"}, {"/d/noext", "/d/noext.ldb"},
+        {"/d.x/noext", "/d.x/noext.ldb"}, {"/d/.hidden", "/d/.hidden.ldb"}, {"db.accdb", "db.laccdb"},
+    };
+    for (const auto& [database, lock] : cases) EXPECT_EQ(WriteLock::LockFilePath(database), lock) << database;
+}
+
+} // namespace
+} // namespace jet

@@ -1,0 +1,144 @@
+// Helper process for the crash and lock tests (TxnCrashTest.cpp).
+//
+//   jet_txn_crash_child load PATH KILL_AT SEED
+//       Opens PATH for writing exactly as Database::Open does, then commits
+//       batches of rows, one transaction each, printing each batch number
+//       once its Commit() returned; some transactions are rolled back
+//       instead. With KILL_AT > 0 the process kills itself with SIGKILL at
+//       its KILL_AT-th write, truncate or sync of the database or journal
+//       (odd-numbered writes are first half done: a torn page).
+//   jet_txn_crash_child hold PATH
+//       Opens PATH for writing, prints "ready" and waits for stdin to close.
+#include "Database.h"
+#include "DatabaseWriter.h"
+#include "Error.h"
+#include "Journal.h"
+#include "Transaction.h"
+#include "TxnTestSupport.h"
+#include "WriteLock.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace jet;
+
+long g_killAt = 0;
+long g_operations = 0;
+
+// Counts an operation; dies at the chosen one.
+bool Fatal() {
+    if (g_killAt <= 0 || ++g_operations != g_killAt) return false;
+    if (g_operations % 2 == 0) std::raise(SIGKILL);
+    return true; // the caller does half its write, then dies
+}
+
+class KillingFile : public FileIo {
+public:
+    explicit KillingFile(std::unique_ptr<FileIo> inner) : m_inner(std::move(inner)) {}
+    const std::string& Path() const override { return m_inner->Path(); }
+    bool IsWritable() const override { return m_inner->IsWritable(); }
+    std::uint64_t Size() override { return m_inner->Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> data) override { return m_inner->ReadAt(offset, data); }
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        if (Fatal()) {
+            m_inner->WriteAt(offset, data.first(data.size() / 2));
+            std::raise(SIGKILL);
+        }
+        m_inner->WriteAt(offset, data);
+    }
+    void Truncate(std::uint64_t size) override {
+        if (Fatal()) std::raise(SIGKILL);
+        m_inner->Truncate(size);
+    }
+    void Sync() override {
+        if (Fatal()) std::raise(SIGKILL);
+        m_inner->Sync();
+    }
+
+private:
+    std::unique_ptr<FileIo> m_inner;
+};
+
+JournalFiles KillingJournalFiles() {
+    JournalFiles files = JournalFiles::Posix();
+    JournalFiles killing = files;
+    killing.open = [files](const std::string& path) -> std::unique_ptr<FileIo> {
+        return std::make_unique<KillingFile>(files.open(path));
+    };
+    killing.openExisting = [files](const std::string& path) -> std::unique_ptr<FileIo> {
+        auto io = files.openExisting(path);
+        if (!io) return nullptr;
+        return std::make_unique<KillingFile>(std::move(io));
+    };
+    return killing;
+}
+
+// Database::Open(path, for writing), with every file wrapped.
+std::unique_ptr<Database> OpenForWriting(const std::string& path) {
+    auto lock = std::make_unique<WriteLock>(path);
+    const JournalFiles files = KillingJournalFiles();
+    auto io = std::make_unique<KillingFile>(OpenPosixFile(path, OpenMode::ReadWrite));
+    Journal::RecoverBeside(*io, files, Journal::PathFor(path));
+    OpenOptions options;
+    options.readOnly = false;
+    auto db = Database::Open(std::move(io), options);
+    db->AttachJournal(std::make_unique<Journal>(db->GetPager(), files, Journal::PathFor(path)));
+    db->AttachWriteLock(std::move(lock));
+    return db;
+}
+
+int Load(const std::string& path, long killAt, unsigned seed) {
+    g_killAt = killAt;
+    std::mt19937 random(seed);
+    auto db = OpenForWriting(path);
+    DatabaseWriter writer(*db);
+    const auto counts = test::CountBatches(*db);
+    int next = counts.empty() ? 0 : counts.rbegin()->first + 1;
+    for (int round = 0; round < 6; ++round) {
+        const bool doomed = random() % 3 == 0;
+        Transaction transaction(*db, writer);
+        const int batch = doomed ? -1 : next;
+        for (int item = 0; item < test::kBatchRows; ++item) {
+            writer.Table(u"Batches").Insert(test::BatchRow(batch, item));
+            if (item == test::kBatchRows / 2) writer.Commit(); // spill half-way
+        }
+        if (doomed) {
+            transaction.Rollback();
+            continue;
+        }
+        transaction.Commit();
+        std::cout << batch << std::endl;
+        ++next;
+    }
+    return 0;
+}
+
+int Hold(const std::string& path) {
+    auto db = Database::Open(path, OpenOptions{{}, false});
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "load" && argc == 5) return Load(argv[2], std::atol(argv[3]), static_cast<unsigned>(std::atol(argv[4])));
+        if (mode == "hold" && argc == 3) return Hold(argv[2]);
+        std::cerr << "usage: jet_txn_crash_child load PATH KILL_AT SEED | hold PATH\n";
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
+}

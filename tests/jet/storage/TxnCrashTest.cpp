@@ -1,0 +1,167 @@
+// Kills a process that loads rows in transactions with SIGKILL at random
+// points (at its Nth write, including torn writes during commit, or after a
+// random delay), at least 50 times. After every kill the file must open
+// (rolling back a hot journal, J5/J6), scan cleanly, and hold exactly the
+// committed batches: every batch complete, none rolled back, and either all
+// batches the child reported as committed or those plus the one whose
+// commit point had passed when it died (J4). Also: a second process that
+// wants to write is refused while the first holds the lock, and a lock file
+// left by a killed holder does not block.
+#include "Database.h"
+#include "Error.h"
+#include "TxnTestSupport.h"
+#include "WriteLock.h"
+#include "WriteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace jet {
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int output = -1; // its stdout
+    int input = -1;  // its stdin
+};
+
+Child Spawn(const std::vector<std::string>& args) {
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) throw Error("pipe failed");
+    Child child;
+    child.pid = fork();
+    if (child.pid < 0) throw Error("fork failed");
+    if (child.pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(in[0], STDIN_FILENO);
+        close(out[0]);
+        close(out[1]);
+        close(in[0]);
+        close(in[1]);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(in[0]);
+    child.output = out[0];
+    child.input = in[1];
+    return child;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string ReadLine(int fd) {
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+int Wait(const Child& child) {
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    close(child.output);
+    close(child.input);
+    return status;
+}
+
+TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
+    test::ScratchDir dir;
+    const std::string path = dir.File("crash.mdb");
+    test::MakeBatchDatabase(path);
+    int batchesInFile = 1; // batch 0
+
+    std::mt19937 random(20261213);
+    int kills = 0;
+    int commitKills = 0; // kills after which a batch the child had not reported was in the file
+    for (int run = 0; run < 150 && kills < 60; ++run) {
+        const bool byWriteCount = run % 2 == 0;
+        const long killAt = byWriteCount ? static_cast<long>(1 + random() % 260) : 0;
+        const auto delay = std::chrono::microseconds(random() % 60000);
+        SCOPED_TRACE("run " + std::to_string(run) + (byWriteCount ? ", kill at write " + std::to_string(killAt)
+                                                                    : ", kill after " + std::to_string(delay.count()) + " us"));
+        Child child = Spawn({JET_TXN_CHILD, "load", path, std::to_string(killAt), std::to_string(random())});
+        if (!byWriteCount) {
+            std::this_thread::sleep_for(delay);
+            kill(child.pid, SIGKILL);
+        }
+        const std::string output = ReadAll(child.output);
+        const int status = Wait(child);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+            ++kills;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
+        }
+        int reported = 0;
+        std::istringstream lines(output);
+        for (int batch; lines >> batch; ++reported) ASSERT_EQ(batch, batchesInFile + reported) << "child output: " << output;
+
+        // The next open rolls back whatever the dead child left unfinished.
+        std::map<int, int> counts;
+        {
+            auto db = Database::Open(path);
+            ASSERT_NO_THROW(test::ScanAllTables(*db));
+            ASSERT_NO_THROW(counts = test::CountBatches(*db));
+        }
+        const int inFile = static_cast<int>(counts.size());
+        for (int batch = 0; batch < inFile; ++batch)
+            ASSERT_EQ(counts[batch], test::kBatchRows) << "batch " << batch << " is incomplete or missing";
+        ASSERT_FALSE(counts.count(-1)) << "a rolled-back batch survived";
+        ASSERT_TRUE(inFile == batchesInFile + reported || inFile == batchesInFile + reported + 1)
+            << inFile << " batches in the file, " << batchesInFile + reported << " committed";
+        if (inFile == batchesInFile + reported + 1) ++commitKills;
+        batchesInFile = inFile;
+    }
+    EXPECT_GE(kills, 50);
+    EXPECT_GT(batchesInFile, 10); // the loads made progress between kills
+    RecordProperty("kills", kills);
+    RecordProperty("killsPastCommitPoint", commitKills);
+}
+
+TEST(TxnCrashTest, SecondWriterProcessIsRefusedAndStaleLockDoesNotBlock) {
+    test::ScratchDir dir;
+    const std::string path = dir.File("held.accdb");
+    test::MakeBatchDatabase(path);
+    Child holder = Spawn({JET_TXN_CHILD, "hold", path});
+    ASSERT_EQ(ReadLine(holder.output), "ready");
+
+    const std::string lockPath = WriteLock::LockFilePath(path);
+    OpenOptions forWriting;
+    forWriting.readOnly = false;
+    try {
+        Database::Open(path, forWriting);
+        ADD_FAILURE() << "a second writer was let in";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The database '" + path + "' is already open for writing by another program or connection (lock file '" +
+                      lockPath + "'); close it there and try again");
+    }
+    // The holder dies without cleaning up: its lock file stays, its lock goes.
+    kill(holder.pid, SIGKILL);
+    const int status = Wait(holder);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(lockPath));
+    EXPECT_NO_THROW(Database::Open(path, forWriting));
+}
+
+} // namespace
+} // namespace jet
