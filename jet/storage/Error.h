@@ -30,19 +30,6 @@ public:
     IoError(const std::string& path, const std::string& operation, int errnoValue);
 };
 
-// A change breaks a rule of a table's index: a duplicate key in a unique
-// index or primary key, or a null where the index needs a value. The table
-// and its indexes are left as they were.
-class ConstraintViolation : public Error {
-public:
-    ConstraintViolation(std::string indexName, const std::string& message)
-        : Error(message), m_indexName(std::move(indexName)) {}
-    const std::string& IndexName() const { return m_indexName; }
-
-private:
-    std::string m_indexName;
-};
-
 // The file is valid but of a kind this engine does not handle (Jet 3,
 // encrypted .accdb, wrong password, ...).
 class Unsupported : public Error {
@@ -58,6 +45,10 @@ public:
     ConstraintViolation(const std::string& message, const std::string& table,
                         const std::string& indexOrField)
         : Error(message), m_table(table), m_indexOrField(indexOrField) {}
+    // As the index layer raises it: the index and the message.
+    ConstraintViolation(std::string indexName, const std::string& message)
+        : Error(message), m_indexOrField(std::move(indexName)) {}
+    const std::string& IndexName() const { return m_indexOrField; }
     const std::string& Table() const { return m_table; }
     const std::string& IndexOrField() const { return m_indexOrField; }
 

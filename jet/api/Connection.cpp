@@ -1,0 +1,139 @@
+#include "Connection.h"
+
+#include "Database.h"
+#include "DatabaseCreator.h"
+#include "Error.h"
+#include "Executor.h"
+#include "FileStore.h"
+#include "Metadata.h"
+#include "ScriptSplitter.h"
+#include "Statement.h"
+#include "Text.h"
+
+#include <filesystem>
+
+namespace jet {
+
+namespace {
+
+// Checks the driver-specific options; the engine reads text as Unicode
+// whatever UseUnicode says, and picks the file format from the file itself.
+void CheckSpecificOptions(const ConnectionOptions& options) {
+    for (const auto& [name, value] : options.specificOptions) {
+        if (name == "UseUnicode") {
+            if (value != "True" && value != "False")
+                throw Error("Invalid value \"" + value + "\" of option UseUnicode (True or False)");
+        } else if (name == "DriverVersion") {
+            if (value != "dvAuto" && value != "dvAccdb" && value != "dvMdb")
+                throw Error("Invalid value \"" + value + "\" of option DriverVersion (dvAuto, dvMdb or dvAccdb)");
+        } else {
+            throw Error("Unknown connection option " + name);
+        }
+    }
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection() { Close(); }
+
+void Connection::Open(const ConnectionOptions& options) {
+    if (IsOpen()) throw Error("The connection is already open");
+    CheckSpecificOptions(options);
+    if (!options.username.empty() && !sql::EqualsNoCase(options.username, u"Admin"))
+        throw Error("Not a valid account name or password.");
+    if (options.database.empty()) throw Error("No database file was given");
+
+    std::unique_ptr<Database> database;
+    std::error_code ignored;
+    if (!std::filesystem::exists(options.database, ignored)) {
+        if (!options.createIfMissing || options.readOnly)
+            throw Error("Could not find file '" + options.database + "'.");
+        CreateOptions create;
+        create.password = options.password;
+        database = DatabaseCreator::Create(options.database, create);
+    } else {
+        OpenOptions open;
+        open.password = options.password;
+        open.readOnly = options.readOnly;
+        database = Database::Open(options.database, open);
+    }
+    m_path = options.database;
+    m_database = std::move(database);
+    m_store = std::make_unique<FileStore>(*m_database);
+    m_executor = std::make_unique<sql::Executor>(*m_store);
+}
+
+void Connection::Close() {
+    if (!IsOpen()) return;
+    m_executor.reset(); // rolls back transactions opened by BEGIN TRANSACTION
+    while (m_store->TransactionDepth() > 0) m_store->Rollback();
+    m_store.reset();
+    m_database.reset();
+    m_path.clear();
+}
+
+sql::Executor& Connection::Executor() {
+    if (!IsOpen()) throw Error("The connection is not open");
+    return *m_executor;
+}
+
+FileStore& Connection::Store() {
+    if (!IsOpen()) throw Error("The connection is not open");
+    return *m_store;
+}
+
+void Connection::StartTransaction() { Store().Begin(); }
+
+void Connection::Commit() {
+    if (!InTransaction()) throw Error("There is no transaction to commit");
+    Store().Commit();
+}
+
+void Connection::Rollback() {
+    if (!InTransaction()) throw Error("There is no transaction to roll back");
+    Store().Rollback();
+}
+
+bool Connection::InTransaction() const { return IsOpen() && m_store->TransactionDepth() > 0; }
+
+std::unique_ptr<ResultCursor> Connection::Query(std::u16string_view sql) {
+    Statement statement(*this, sql);
+    return statement.Open();
+}
+
+std::int64_t Connection::Execute(std::u16string_view sql) {
+    Statement statement(*this, sql);
+    return statement.Execute();
+}
+
+int Connection::ExecuteScript(std::u16string_view sql, const ScriptErrorHandler& onError,
+                              const ScriptRowsHandler& onRows) {
+    int failures = 0;
+    int number = 0;
+    for (const std::u16string& text : SplitScript(sql)) {
+        ++number;
+        try {
+            Statement statement(*this, text);
+            if (statement.ReturnsRows() && onRows) {
+                auto rows = statement.Open();
+                onRows(text, *rows);
+            } else {
+                statement.Execute();
+            }
+        } catch (const Error& error) {
+            ++failures;
+            if (!onError) throw;
+            if (!onError(ScriptError{text, number, error.what()})) break;
+        }
+    }
+    return failures;
+}
+
+std::unique_ptr<ResultCursor> Connection::GetMetadata(std::string_view kind, const MetadataRestrictions& restrictions) {
+    FileStore& store = Store();
+    return ReadMetadata(*m_database, store, kind, restrictions);
+}
+
+} // namespace jet

@@ -1,0 +1,361 @@
+#include "FileStore.h"
+
+#include "DataPage.h"
+#include "Error.h"
+#include "Index.h"
+#include "LongValues.h"
+#include "PropertyMap.h"
+#include "RowCodec.h"
+#include "Schema.h"
+#include "TableScan.h"
+#include "TableSpec.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <random>
+
+namespace jet {
+
+namespace {
+
+std::string Utf8(std::u16string_view text) { return sql::ToUtf8(text); }
+
+RowPointer ToPointer(sql::RowId id) {
+    return RowPointer::FromU32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(id)));
+}
+
+sql::RowId ToRowId(RowPointer pointer) { return static_cast<sql::RowId>(pointer.ToStored()); }
+
+// The design the SQL layer works with, from a stored definition.
+sql::TableDef ToSqlDesign(std::u16string_view name, const TableDef& stored, const PropertyMap& properties) {
+    sql::TableDef design;
+    design.name = std::u16string(name);
+    for (const ColumnDef& column : stored.columns) {
+        sql::ColumnDef c;
+        c.name = column.name;
+        c.type = column.Type();
+        if (c.type == ColumnType::Text) c.size = static_cast<std::uint16_t>(column.size / 2);
+        if (c.type == ColumnType::Binary) c.size = column.size;
+        if (c.type == ColumnType::Decimal) {
+            c.precision = column.precision;
+            c.scale = column.scale;
+        }
+        c.autoNumber = column.IsAutoNumber();
+        c.notNull = properties.ColumnFlag(column.name, u"Required");
+        design.columns.push_back(std::move(c));
+    }
+    for (const LogicalIndexDef& logical : stored.logicalIndexes) {
+        if (logical.realIndex >= stored.realIndexes.size()) continue;
+        const RealIndexDef& real = stored.realIndexes[logical.realIndex];
+        sql::IndexDef index;
+        index.name = logical.name;
+        index.primaryKey = logical.IsPrimaryKey();
+        index.unique = real.IsUnique();
+        index.ignoreNull = real.IgnoresNulls();
+        index.disallowNull = real.IsRequired();
+        for (const IndexColumn& key : real.columns) {
+            const ColumnDef* column = stored.FindColumnByNumber(key.columnNumber);
+            if (column) index.columns.push_back({column->name, !key.ascending});
+        }
+        design.indexes.push_back(std::move(index));
+    }
+    return design;
+}
+
+IndexSpec ToIndexSpec(const sql::IndexDef& index) {
+    IndexSpec spec;
+    spec.name = index.name;
+    for (const sql::IndexColumn& column : index.columns) spec.columns.push_back({column.name, !column.descending});
+    spec.primaryKey = index.primaryKey;
+    spec.unique = index.unique;
+    spec.ignoreNulls = index.ignoreNull;
+    spec.required = index.disallowNull;
+    return spec;
+}
+
+ColumnSpec ToColumnSpec(const sql::ColumnDef& column) {
+    if (column.notNull && column.type != ColumnType::Boolean)
+        throw Unsupported("NOT NULL columns are not supported yet (column " + Utf8(column.name) + ")");
+    if (column.autoNumber && column.type != ColumnType::Long)
+        throw Unsupported("Only Long AutoNumber columns are supported yet (column " + Utf8(column.name) + ")");
+    ColumnSpec spec;
+    spec.name = column.name;
+    spec.type = column.type;
+    spec.length = column.size;
+    if (column.type == ColumnType::Decimal) {
+        spec.precision = column.precision;
+        spec.scale = column.scale;
+    }
+    spec.autoNumber = column.autoNumber;
+    return spec;
+}
+
+Guid NewGuid() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    Guid guid;
+    for (auto& byte : guid.bytes) byte = static_cast<std::uint8_t>(generator());
+    guid.bytes[6] = static_cast<std::uint8_t>((guid.bytes[6] & 0x0F) | 0x40); // version 4
+    guid.bytes[8] = static_cast<std::uint8_t>((guid.bytes[8] & 0x3F) | 0x80);
+    return guid;
+}
+
+// A scan that owns the definition it walks.
+class ScanCursor : public sql::RowCursor {
+public:
+    ScanCursor(const Database& database, TableDef table)
+        : m_table(std::make_unique<TableDef>(std::move(table))),
+          m_scan(database.GetPager(), *m_table, database.GetFormat()) {}
+    bool Next() override {
+        if (!m_scan.Next()) return false;
+        m_scan.ReadValues(m_row);
+        return true;
+    }
+    sql::RowId Id() const override { return ToRowId(m_scan.Current()); }
+    const sql::Row& Values() const override { return m_row; }
+
+private:
+    std::unique_ptr<TableDef> m_table;
+    TableScan m_scan;
+    sql::Row m_row;
+};
+
+// The bytes of the row an index entry points at, following overflow
+// pointers; an empty view when the slot holds no live row.
+constexpr int kMaxOverflowHops = 16;
+
+std::optional<PageView> RowAt(const Pager& pager, RowPointer pointer) {
+    bool first = true;
+    for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
+        if (ToU32(pointer.pageNo) == 0 || ToU32(pointer.pageNo) >= pager.PageCount())
+            throw CorruptFile(pager.Path(), ToU32(pointer.pageNo), 0, "an index entry points outside the file");
+        const PageView page = pager.Read(pointer.pageNo);
+        if (page.U8At(0) != DataPage::kPageType) page.Fail(0, "an index entry points to a non-data page");
+        const DataPage data(page);
+        if (pointer.rowNo >= data.SlotCount()) page.Fail(0, "an index entry points past the slots of a page");
+        const DataPage::Row row = data.RowAt(pointer.rowNo);
+        if (first && row.deleted) return std::nullopt;
+        if (!row.overflow || row.deleted) return page.Sub(row.start, row.Length());
+        pointer = page.RowPointerAt(row.start);
+        first = false;
+    }
+    throw CorruptFile(pager.Path(), ToU32(pointer.pageNo), 0, "overflow rows form a loop");
+}
+
+// The rows an index lookup found, read one by one in index order.
+class PointerCursor : public sql::RowCursor {
+public:
+    PointerCursor(const Database& database, TableDef table, std::vector<RowPointer> rows)
+        : m_pager(database.GetPager()), m_table(std::make_unique<TableDef>(std::move(table))),
+          m_codec(*m_table, database.GetFormat()), m_longValues(m_pager), m_rows(std::move(rows)) {}
+    bool Next() override {
+        while (m_next < m_rows.size()) {
+            m_current = m_rows[m_next++];
+            if (const std::optional<PageView> bytes = RowAt(m_pager, m_current)) {
+                m_codec.Decode(*bytes, m_longValues, m_row);
+                return true;
+            }
+        }
+        return false;
+    }
+    sql::RowId Id() const override { return ToRowId(m_current); }
+    const sql::Row& Values() const override { return m_row; }
+
+private:
+    const Pager& m_pager;
+    std::unique_ptr<TableDef> m_table;
+    RowCodec m_codec;
+    LongValues m_longValues;
+    std::vector<RowPointer> m_rows;
+    std::size_t m_next = 0;
+    RowPointer m_current;
+    sql::Row m_row;
+};
+
+} // namespace
+
+FileStore::FileStore(Database& database) : m_database(database) { EnableIndexMaintenance(); }
+
+TableDef FileStore::CurrentDefinition(std::u16string_view table) {
+    // The writer's copy carries changes (index roots, counters) not yet read back.
+    return m_writer ? m_writer->Definition(table) : m_database.ReadTable(table);
+}
+
+DatabaseWriter& FileStore::Writer() {
+    if (!m_writer) {
+        if (!m_database.GetPager().IsWritable()) throw Error("The database is open read-only");
+        m_writer = std::make_unique<DatabaseWriter>(m_database);
+    }
+    return *m_writer;
+}
+
+void FileStore::BeforeChange() {
+    Writer();
+    ++m_changes;
+}
+
+void FileStore::SchemaChanged() { m_designs.clear(); }
+
+std::vector<std::u16string> FileStore::TableNames() const {
+    std::vector<std::u16string> names;
+    for (const CatalogEntry* entry : m_database.GetCatalog().Tables())
+        if (entry->IsLocalTable() && !entry->IsSystem()) names.push_back(entry->name);
+    return names;
+}
+
+std::optional<sql::TableDef> FileStore::FindTable(std::u16string_view table) const {
+    for (const sql::TableDef& design : m_designs)
+        if (SameName(design.name, table)) return design;
+    const CatalogEntry* entry = m_database.GetCatalog().FindTable(table);
+    if (!entry || !entry->IsLocalTable()) return std::nullopt;
+    const TableDef stored = m_database.ReadTable(entry->name);
+    m_designs.push_back(ToSqlDesign(entry->name, stored, m_database.GetCatalog().PropertiesOf(*entry)));
+    return m_designs.back();
+}
+
+void FileStore::CreateTable(const sql::TableDef& table) {
+    TableSpec spec;
+    spec.name = table.name;
+    for (const sql::ColumnDef& column : table.columns) spec.columns.push_back(ToColumnSpec(column));
+    for (const sql::IndexDef& index : table.indexes) spec.indexes.push_back(ToIndexSpec(index));
+    BeforeChange();
+    SchemaChanged();
+    Writer().CreateTable(spec);
+}
+
+void FileStore::DropTable(std::u16string_view table) {
+    BeforeChange();
+    SchemaChanged();
+    Writer().DropTable(table);
+}
+
+// The storage layer writes indexes only with a new table, so an index is
+// added by making the table again; that is only sound while it is empty
+// (CREATE TABLE with keys arrives as a table followed by its indexes).
+void FileStore::CreateIndex(std::u16string_view table, const sql::IndexDef& index) {
+    const TableDef stored = CurrentDefinition(table);
+    if (stored.rowCount != 0)
+        throw Unsupported("Adding an index to a table that has rows is not supported yet (table " + Utf8(table) + ")");
+    const std::optional<sql::TableDef> design = FindTable(table);
+    if (!design) throw Error("No table " + Utf8(table));
+    TableSpec spec;
+    spec.name = design->name;
+    for (std::size_t i = 0; i < design->columns.size(); ++i) {
+        ColumnSpec column = ToColumnSpec(design->columns[i]);
+        if (i < stored.columns.size()) column.compressedUnicode = stored.columns[i].AllowsCompression();
+        spec.columns.push_back(std::move(column));
+    }
+    for (const sql::IndexDef& existing : design->indexes) spec.indexes.push_back(ToIndexSpec(existing));
+    spec.indexes.push_back(ToIndexSpec(index));
+    BeforeChange();
+    SchemaChanged();
+    Writer().DropTable(design->name);
+    Writer().CreateTable(spec);
+}
+
+void FileStore::DropIndex(std::u16string_view table, std::u16string_view) {
+    throw Unsupported("Dropping indexes is not supported yet (table " + Utf8(table) + ")");
+}
+
+void FileStore::AddColumn(std::u16string_view table, const sql::ColumnDef& column) {
+    const ColumnSpec spec = ToColumnSpec(column);
+    BeforeChange();
+    SchemaChanged();
+    Writer().AddColumn(table, spec);
+}
+
+void FileStore::DropColumn(std::u16string_view table, std::u16string_view) {
+    throw Unsupported("Dropping columns is not supported yet (table " + Utf8(table) + ")");
+}
+
+std::unique_ptr<sql::RowCursor> FileStore::Scan(std::u16string_view table) {
+    return std::make_unique<ScanCursor>(m_database, CurrentDefinition(table));
+}
+
+std::unique_ptr<sql::RowCursor> FileStore::SeekIndex(std::u16string_view table, std::u16string_view index,
+                                                     const sql::KeyRange& range) {
+    TableDef def = CurrentDefinition(table);
+    const RealIndexDef* real = IndexLookup::FindIndex(def, index);
+    if (!real) return nullptr;
+    // Leading columns both bounds fix are an equality; at most one column
+    // after them may be a range. Anything else is left to a scan.
+    std::size_t fixed = 0;
+    while (fixed < range.low.size() && fixed < range.high.size() && range.low[fixed] == range.high[fixed]) ++fixed;
+    const IndexLookup lookup(m_database.GetPager(), def, *real, m_database.GetFormat());
+    std::vector<RowPointer> rows;
+    const std::span<const Value> equal(range.low.data(), fixed);
+    if (fixed == range.low.size() && fixed == range.high.size()) {
+        if (fixed == 0 || !range.lowInclusive || !range.highInclusive) return nullptr;
+        rows = lookup.Equal(equal);
+    } else {
+        if (range.low.size() > fixed + 1 || range.high.size() > fixed + 1) return nullptr;
+        // A bound that stops at the fixed columns and excludes them rules out
+        // the whole equal prefix, which Range cannot say.
+        if ((range.low.size() == fixed && fixed > 0 && !range.lowInclusive) ||
+            (range.high.size() == fixed && fixed > 0 && !range.highInclusive))
+            return nullptr;
+        const std::optional<Value> low = range.low.size() > fixed ? std::optional(range.low[fixed]) : std::nullopt;
+        const std::optional<Value> high = range.high.size() > fixed ? std::optional(range.high[fixed]) : std::nullopt;
+        rows = lookup.Range(equal, low, range.lowInclusive, high, range.highInclusive);
+    }
+    return std::make_unique<PointerCursor>(m_database, std::move(def), std::move(rows));
+}
+
+sql::RowId FileStore::Insert(std::u16string_view table, sql::Row& row) {
+    BeforeChange();
+    const TableDef& stored = Writer().Definition(table);
+    for (std::size_t i = 0; i < stored.columns.size() && i < row.size(); ++i)
+        if (stored.columns[i].IsGuidAutoNumber() && IsNull(row[i])) row[i] = NewGuid();
+    RowPointer where;
+    try {
+        where = Writer().Table(table).Insert(row);
+    } catch (const ConstraintViolation&) {
+        --m_changes; // refused by the index checks, which run before anything is written
+        throw;
+    }
+    for (std::size_t i = 0; i < stored.columns.size() && i < row.size(); ++i)
+        if (stored.columns[i].IsLongAutoNumber() && IsNull(row[i]))
+            row[i] = static_cast<std::int64_t>(stored.lastAutoNumber);
+    return ToRowId(where);
+}
+
+void FileStore::Update(std::u16string_view table, sql::RowId id, const sql::Row& row) {
+    BeforeChange();
+    try {
+        Writer().Table(table).Update(ToPointer(id), row);
+    } catch (const ConstraintViolation&) {
+        --m_changes; // refused by the index checks, which run before anything is written
+        throw;
+    }
+}
+
+void FileStore::Delete(std::u16string_view table, sql::RowId id) {
+    BeforeChange();
+    Writer().Table(table).Delete(ToPointer(id));
+}
+
+void FileStore::Begin() { m_levels.push_back(m_changes); }
+
+void FileStore::Commit() {
+    if (m_levels.empty()) throw Error("Commit without a transaction");
+    m_levels.pop_back();
+    if (!m_levels.empty()) return;
+    if (m_doomed) {
+        m_doomed = false;
+        if (m_writer) m_writer->Rollback();
+        SchemaChanged();
+        throw Error(kTransactionLost);
+    }
+    if (m_writer) m_writer->Commit();
+}
+
+void FileStore::Rollback() {
+    if (m_levels.empty()) throw Error("Rollback without a transaction");
+    const std::uint64_t changesBefore = m_levels.back();
+    m_levels.pop_back();
+    if (m_changes == changesBefore && !(m_levels.empty() && m_doomed)) return;
+    if (m_writer) m_writer->Rollback();
+    SchemaChanged();
+    m_doomed = !m_levels.empty();
+}
+
+} // namespace jet

@@ -1,0 +1,71 @@
+// The SQL executor's TableStore over a database file: table designs come
+// from the catalog and the table definitions, rows from table scans, and
+// changes go through the storage layer's DatabaseWriter. Indexes are kept
+// by the index layer (installed when the first store is made), which also
+// answers key lookups.
+//
+// Transactions: changes stay in the page cache until the outermost Commit,
+// which writes them to the file. The storage layer can only forget every
+// change since the last write, so a nested level (the executor's
+// per-statement level inside a caller's transaction) is undone like this:
+//  1. A level that changed nothing needs no undo (the common case: a row
+//     refused by a constraint check is refused before anything is written).
+//  2. A level that did change something discards the whole open
+//     transaction; the outer levels are then doomed and their Commit fails
+//     with kTransactionLost, so a caller never believes lost rows were kept.
+#pragma once
+
+#include "Database.h"
+#include "DatabaseWriter.h"
+#include "TableStore.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jet {
+
+class FileStore : public sql::TableStore {
+public:
+    static constexpr const char* kTransactionLost =
+        "The transaction was rolled back because a statement in it failed; nothing of it was saved.";
+
+    explicit FileStore(Database& database);
+
+    std::vector<std::u16string> TableNames() const override;
+    std::optional<sql::TableDef> FindTable(std::u16string_view table) const override;
+    void CreateTable(const sql::TableDef& table) override;
+    void DropTable(std::u16string_view table) override;
+    void CreateIndex(std::u16string_view table, const sql::IndexDef& index) override;
+    void DropIndex(std::u16string_view table, std::u16string_view index) override;
+    void AddColumn(std::u16string_view table, const sql::ColumnDef& column) override;
+    void DropColumn(std::u16string_view table, std::u16string_view column) override;
+
+    std::unique_ptr<sql::RowCursor> Scan(std::u16string_view table) override;
+    std::unique_ptr<sql::RowCursor> SeekIndex(std::u16string_view table, std::u16string_view index,
+                                              const sql::KeyRange& range) override;
+    sql::RowId Insert(std::u16string_view table, sql::Row& row) override;
+    void Update(std::u16string_view table, sql::RowId id, const sql::Row& row) override;
+    void Delete(std::u16string_view table, sql::RowId id) override;
+
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    int TransactionDepth() const override { return static_cast<int>(m_levels.size()); }
+
+private:
+    DatabaseWriter& Writer();
+    TableDef CurrentDefinition(std::u16string_view table);
+    void SchemaChanged();
+    void BeforeChange();
+
+    Database& m_database;
+    std::unique_ptr<DatabaseWriter> m_writer; // made on the first change
+    std::vector<std::uint64_t> m_levels;      // change count when each level began
+    std::uint64_t m_changes = 0;
+    bool m_doomed = false;
+    mutable std::vector<sql::TableDef> m_designs; // cache of FindTable, cleared on schema changes
+};
+
+} // namespace jet

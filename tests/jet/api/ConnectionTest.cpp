@@ -1,0 +1,257 @@
+// The connection API on real files: creating databases of both kinds,
+// prepared statements with rebound parameters, affected-row counts,
+// transactions across reopening, scripts with an error handler, open
+// errors. Every file written is checked by mdbtools and mdb-reader.
+#include "ApiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace jet::test {
+namespace {
+
+class ConnectionTest : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string Path() const { return scratch.File(std::string("db") + GetParam()); }
+    ScratchDir scratch;
+};
+
+TEST_P(ConnectionTest, PreparedInsertSelectUpdateDelete) {
+    {
+        Connection connection;
+        OpenFile(connection, Path());
+        connection.Execute(u"create table [People] ([id] long, [Name] text(50), [Born] datetime, [Paid] currency)");
+        Statement insert(connection, u"insert into [People] ([id],[Name],[Born],[Paid]) values (:id,:name,:born,?)");
+        const char* names[] = {"Ann", "Bob", "Cleo", "Dan"};
+        for (int i = 0; i < 4; ++i) {
+            insert.Bind(u"id", std::int64_t{i + 1}).Bind(u":NAME", U(names[i]));
+            insert.Bind(u"born", DateTime{36526.0 + i}).Bind(0, std::u16string(u"12.5"));
+            EXPECT_EQ(insert.Execute(), 1);
+        }
+        EXPECT_EQ(QueryLines(connection, "select id, Name, Paid from People where id >= 3 order by id"),
+                  (std::vector<std::string>{"3|Cleo|12.5", "4|Dan|12.5"}));
+
+        Statement update(connection, u"update [People] set [Name] = :name where [id] = :id");
+        update.Bind(u"name", U("Bobby")).Bind(u"id", std::int64_t{2});
+        EXPECT_EQ(update.Execute(), 1);
+        update.Bind(u"id", std::int64_t{99});
+        EXPECT_EQ(update.Execute(), 0) << "an update that matches nothing changes 0 rows";
+        EXPECT_EQ(connection.Execute(u"delete from People where id > 2"), 2);
+        EXPECT_EQ(connection.Execute(u"delete from People where id > 2"), 0);
+
+        auto rows = connection.Query(u"select * from People order by id");
+        ASSERT_EQ(rows->ColumnCount(), 4u);
+        EXPECT_EQ(sql::ToUtf8(rows->Columns()[1].name), "Name");
+        EXPECT_EQ(rows->Columns()[2].type, ColumnType::DateTime);
+        EXPECT_EQ(rows->RecordCount(), 2);
+        EXPECT_EQ(Lines(*rows), (std::vector<std::string>{"1|Ann|1/1/2000|12.5", "2|Bobby|1/2/2000|12.5"}));
+    }
+    ExpectOraclesAgree(Path());
+    const ExportedTable exported = MdbExport(Path(), "People");
+    ASSERT_EQ(exported.rows.size(), 2u);
+    EXPECT_EQ(exported.rows[1][1], std::optional<std::string>("Bobby"));
+    EXPECT_EQ(exported.rows[0][2], std::optional<std::string>("2000-01-01 00:00:00"));
+}
+
+TEST_P(ConnectionTest, TransactionsCommitOrRollBackAcrossStatements) {
+    {
+        Connection connection;
+        OpenFile(connection, Path());
+        connection.Execute(u"create table T (n long)");
+        EXPECT_FALSE(connection.InTransaction());
+        connection.StartTransaction();
+        EXPECT_TRUE(connection.InTransaction());
+        connection.Execute(u"insert into T values (1)");
+        connection.Execute(u"insert into T values (2)");
+        connection.Commit();
+        EXPECT_FALSE(connection.InTransaction());
+
+        connection.StartTransaction();
+        connection.Execute(u"insert into T values (3)");
+        EXPECT_EQ(QueryLines(connection, "select count(*) from T"), std::vector<std::string>{"3"});
+        connection.Rollback();
+        EXPECT_EQ(QueryLines(connection, "select count(*) from T"), std::vector<std::string>{"2"});
+
+        connection.StartTransaction();
+        connection.Execute(u"insert into T values (4)"); // left open: closing rolls it back
+        EXPECT_THROW(connection.Execute(u"insert into T values ('x')"), Error);
+        EXPECT_TRUE(connection.InTransaction()) << "a failed statement keeps the caller's transaction";
+    }
+    Connection reopened;
+    OpenFile(reopened, Path(), false);
+    EXPECT_EQ(QueryLines(reopened, "select n from T order by n"), (std::vector<std::string>{"1", "2"}));
+    reopened.Close();
+    ExpectOraclesAgree(Path());
+}
+
+TEST_P(ConnectionTest, ScriptsReportEachFailureAndMayContinue) {
+    Connection connection;
+    OpenFile(connection, Path());
+    std::vector<std::string> errors;
+    std::vector<std::string> results;
+    const int failures = connection.ExecuteScript(
+        u"create table S (a long, b text(10)); insert into S values (1, 'x;y'); insert into S valuez (2);"
+        u"insert into [Nope] values (3); insert into S values (4, 'z'); select a, b from S order by a",
+        [&](const ScriptError& error) {
+            errors.push_back(std::to_string(error.statementNumber) + ": " + error.message);
+            return true;
+        },
+        [&](const std::u16string&, ResultCursor& rows) {
+            for (const auto& line : Lines(rows)) results.push_back(line);
+        });
+    EXPECT_EQ(failures, 2);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "3: Syntax error in INSERT INTO statement.");
+    EXPECT_EQ(errors[1].substr(0, 3), "4: ");
+    EXPECT_EQ(results, (std::vector<std::string>{"1|x;y", "4|z"}));
+
+    // A handler that returns false stops the script; no handler rethrows.
+    int calls = 0;
+    connection.ExecuteScript(u"insert into [Nope] values (1); insert into S values (5, 'w')",
+                             [&](const ScriptError&) { return ++calls, false; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(QueryLines(connection, "select count(*) from S"), std::vector<std::string>{"2"});
+    EXPECT_THROW(connection.ExecuteScript(u"select * from [Nope]"), Error);
+}
+
+TEST_P(ConnectionTest, MetadataDescribesTablesAndColumns) {
+    Connection connection;
+    OpenFile(connection, Path());
+    connection.Execute(u"create table [Items] ([ItemId] counter, [Title] text(80), [Price] decimal(10,2), [Note] memo)");
+    connection.Execute(u"create table [Other] ([x] double)");
+
+    auto tables = connection.GetMetadata("Tables", {{"TABLE_CATALOG", U(Path())}, {"TABLE_SCHEMA", u""},
+                                                    {"TABLE_TYPE", u"TABLE"}});
+    std::vector<std::string> names;
+    while (tables->Next()) names.push_back(sql::ToUtf8(tables->Text(u"TABLE_NAME")));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Items", "Other"}));
+
+    auto columns = connection.GetMetadata("Columns", {{"TABLE_SCHEMA", u""}, {"TABLE_NAME", u"items"}});
+    std::vector<std::string> described;
+    while (columns->Next())
+        described.push_back(sql::ToUtf8(columns->Text(u"COLUMN_NAME") + u" " + columns->Text(u"DATA_TYPE") + u" " +
+                                        columns->Text(u"DATA_LENGTH") + u" " + columns->Text(u"DATA_PRECISION") +
+                                        u"," + columns->Text(u"DATA_SCALE") + u" " + columns->Text(u"NULLABLE") +
+                                        u" " + columns->Text(u"COLUMN_POSITION")));
+    EXPECT_EQ(described, (std::vector<std::string>{"ItemId COUNTER  , 1 1", "Title VARCHAR 80 , 1 2",
+                                                   "Price DECIMAL  10,2 1 3", "Note LONGCHAR  , 1 4"}));
+
+    EXPECT_FALSE(connection.GetMetadata("Indexes", {{"TABLE_NAME", u"Items"}})->Next());
+    EXPECT_FALSE(connection.GetMetadata("SpecialColumns", {{"TABLE_NAME", u"Items"}})->Next());
+    EXPECT_THROW(connection.GetMetadata("Views"), Error);
+    EXPECT_THROW(connection.GetMetadata("Tables", {{"OWNER", u"x"}}), Error);
+}
+
+TEST_P(ConnectionTest, KeysAreKeptLookedUpAndDescribed) {
+    {
+        Connection connection;
+        OpenFile(connection, Path());
+        connection.Execute(u"create table [K] ([Code] text(10), [Part] long, [Qty] long, [Note] text(20), "
+                           u"constraint [PrimaryKey] primary key ([Code], [Part]), constraint [ByNote] unique ([Note]))");
+        Statement insert(connection, u"insert into K values (?, ?, ?, ?)");
+        connection.StartTransaction();
+        for (int i = 0; i < 300; ++i) {
+            insert.Bind(0, U(i % 2 ? "odd" : "even")).Bind(1, std::int64_t{i}).Bind(2, std::int64_t{i * 10});
+            insert.Bind(3, i % 7 ? Value{U("n" + std::to_string(i))} : Value{});
+            insert.Execute();
+        }
+        connection.Commit();
+        // A duplicate key is refused and leaves the caller's transaction usable.
+        connection.StartTransaction();
+        insert.Bind(0, U("odd")).Bind(1, std::int64_t{1}).Bind(2, std::int64_t{0}).Bind(3, Value{});
+        EXPECT_THROW(insert.Execute(), ConstraintViolation);
+        insert.Bind(0, U("new")).Bind(3, U("n1"));
+        EXPECT_THROW(insert.Execute(), ConstraintViolation) << "unique index ByNote";
+        insert.Bind(3, U("fresh"));
+        EXPECT_EQ(insert.Execute(), 1);
+        connection.Commit();
+
+        Statement update(connection, u"update K set Qty = Qty + 1 where Code = :c and Part = :p");
+        EXPECT_EQ(update.Bind(u"c", U("odd")).Bind(u"p", std::int64_t{7}).Execute(), 1);
+        EXPECT_EQ(update.Bind(u"p", std::int64_t{8}).Execute(), 0) << "8 is even";
+        EXPECT_EQ(QueryLines(connection, "select Part, Qty from K where Code = 'odd' and Part between 5 and 9"),
+                  (std::vector<std::string>{"5|50", "7|71", "9|90"}));
+        EXPECT_EQ(QueryLines(connection, "select count(*) from K where Code = 'even' and Part > 290"),
+                  std::vector<std::string>{"4"}); // 292, 294, 296, 298
+        EXPECT_EQ(connection.Execute(u"delete from K where Code = 'even'"), 150);
+
+        auto indexes = connection.GetMetadata("Indexes", {{"TABLE_NAME", u"K"}});
+        std::vector<std::string> kinds;
+        while (indexes->Next())
+            kinds.push_back(sql::ToUtf8(indexes->Text(u"INDEX_NAME") + u" " + indexes->Text(u"UNIQUE")));
+        std::sort(kinds.begin(), kinds.end());
+        EXPECT_EQ(kinds, (std::vector<std::string>{"ByNote True", "PrimaryKey True"}));
+        auto keyColumns = connection.GetMetadata("IndexColumns", {{"TABLE_NAME", u"K"}, {"INDEX_NAME", u"PrimaryKey"}});
+        EXPECT_EQ(Lines(*keyColumns), (std::vector<std::string>{
+                                          Path() + "||K|PrimaryKey|Code|1|ASC", Path() + "||K|PrimaryKey|Part|2|ASC"}));
+        auto special = connection.GetMetadata("SpecialColumns", {{"TABLE_NAME", u"K"}});
+        EXPECT_EQ(Lines(*special), (std::vector<std::string>{Path() + "||K|Code|1", Path() + "||K|Part|2"}));
+    }
+    ExpectOraclesAgree(Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ConnectionTest, ::testing::Values(".mdb", ".accdb"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+TEST(ConnectionOpenTest, RefusesWhatItCannotOpen) {
+    ScratchDir scratch;
+    struct Case {
+        const char* name;
+        ConnectionOptions options;
+        std::string message;
+    };
+    const std::string missing = scratch.File("missing.mdb");
+    std::vector<Case> cases = {
+        {"missing file", {missing, u"", u"", {}, false}, "Could not find file '" + missing + "'."},
+        {"unknown user", {missing, u"Bob", u"", {}, true}, "Not a valid account name or password."},
+        {"bad option value", {missing, u"", u"", {{"UseUnicode", "Yes"}}, true},
+         "Invalid value \"Yes\" of option UseUnicode (True or False)"},
+        {"unknown option", {missing, u"", u"", {{"FetchAll", "True"}}, true}, "Unknown connection option FetchAll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection connection;
+        try {
+            connection.Open(c.options);
+            ADD_FAILURE() << "opened";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_FALSE(connection.IsOpen());
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+
+    Connection connection;
+    ConnectionOptions good{scratch.File("new.accdb"), u"admin", u"", {{"UseUnicode", "True"}, {"DriverVersion", "dvAccdb"}},
+                           true};
+    connection.Open(good);
+    EXPECT_TRUE(connection.IsOpen());
+    EXPECT_THROW(connection.Commit(), Error);
+    connection.Close();
+    EXPECT_THROW(connection.Execute(u"select 1"), Error);
+}
+
+TEST(ConnectionOpenTest, UnsupportedSchemaChangesSayNotSupportedYet) {
+    ScratchDir scratch;
+    Connection connection;
+    OpenFile(connection, scratch.File("u.mdb"));
+    connection.Execute(u"create table T (a long, b long)");
+    connection.Execute(u"insert into T values (1, 2)");
+    const char* statements[] = {"create index ix on T (a)",
+                                "alter table T drop column b", "create table R (a long not null)"};
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        try {
+            connection.Execute(U(statement));
+            ADD_FAILURE() << "ran";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("not supported yet"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(QueryLines(connection, "select count(*) from T"), std::vector<std::string>{"1"});
+}
+
+} // namespace
+} // namespace jet::test
