@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8.h"
+
 namespace jet::sql {
 
-std::u16string FromUtf8(std::string_view text);
-std::string ToUtf8(std::u16string_view text);
+using jet::FromUtf8;
+using jet::ToUtf8;
 
 // Lower-case form of one UTF-16 unit for the scripts Access users mostly
 // write (Latin, Greek, Cyrillic); other units are returned unchanged.
