@@ -10,6 +10,7 @@
 // and Decimal as exact decimal text, dates as ISO 8601 text, GUIDs as
 // {...} text, binary and OLE data as hex text.
 // Exit status: 0 success, 1 the database could not be read, 2 bad usage.
+#include "JsonText.h"
 #include "Database.h"
 #include "Storage.h"
 #include "TableScan.h"
@@ -25,28 +26,7 @@ namespace {
 
 using namespace jet;
 
-void WriteJsonString(std::string& out, std::string_view utf8) {
-    out.push_back('"');
-    for (char ch : utf8) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out.push_back(ch);
-            }
-        }
-    }
-    out.push_back('"');
-}
+void WriteJsonString(std::string& out, std::string_view utf8) { tools::AppendJsonString(out, utf8); }
 
 void WriteJsonString(std::string& out, std::u16string_view text) { WriteJsonString(out, ToUtf8(text)); }
 

@@ -11,6 +11,7 @@
 // (.accdb: Access 2007, otherwise Access 2000). On a terminal, statements
 // are read line by line until one ends with ";", and errors do not end the
 // session.
+#include "JsonText.h"
 #include "Jet.h"
 #include "Text.h"
 
@@ -43,25 +44,9 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    jet::tools::AppendJsonString(out, text);
+    return out;
 }
 
 std::string JsonValue(const jet::Value& value) {
