@@ -2,6 +2,8 @@
 
 #include "Error.h"
 
+#include <algorithm>
+
 namespace jet {
 
 Pager::Pager(std::unique_ptr<PageFile> file, std::size_t cachePages)
@@ -53,15 +55,19 @@ WritablePageView Pager::Writable(PageNo pageNo) {
     if (!IsWritable()) throw Error("The database '" + Path() + "' is open read-only");
     const std::uint32_t n = ToU32(pageNo);
     auto buffer = Load(n);
-    if (!m_dirty.count(n)) {
-        // Journal hook: the original bytes are handed over before any change.
-        if (m_hook) {
-            if (n < m_flushedPageCount) m_hook->BeforeFirstChange(pageNo, *buffer);
-            else m_hook->BeforeFirstChange(pageNo, {});
-        }
-        m_dirty.insert(n);
-    }
+    const bool dirty = m_dirty.count(n) != 0;
+    m_savepoints.BeforeChange(n, *buffer, dirty);
+    if (!dirty) MarkDirty(n, *buffer);
     return WritablePageView(*buffer, pageNo, m_file->SharedPath(), buffer);
+}
+
+void Pager::MarkDirty(std::uint32_t pageNo, const PageBuffer& original) {
+    // Journal hook: the original bytes are handed over before any change.
+    if (m_hook) {
+        if (pageNo < m_flushedPageCount) m_hook->BeforeFirstChange(MakePageNo(pageNo), original);
+        else m_hook->BeforeFirstChange(MakePageNo(pageNo), {});
+    }
+    m_dirty.insert(pageNo);
 }
 
 PageNo Pager::Allocate() {
@@ -82,6 +88,7 @@ void Pager::Flush() {
     m_file->Sync();
     m_dirty.clear();
     m_flushedPageCount = m_pageCount;
+    ++m_flushCount;
     EvictClean();
     if (m_hook) m_hook->AfterFlush();
 }
@@ -94,6 +101,7 @@ void Pager::DiscardChanges() {
         m_cache.erase(found);
     }
     m_dirty.clear();
+    m_savepoints.Clear();
     m_pageCount = m_flushedPageCount;
     if (m_hook) m_hook->AfterDiscard();
 }
@@ -102,8 +110,46 @@ void Pager::Reload() {
     m_cache.clear();
     m_lru.clear();
     m_dirty.clear();
+    m_savepoints.Clear();
     m_file->RefreshSize();
     m_pageCount = m_flushedPageCount = m_file->PageCount();
+}
+
+void Pager::BeginSavepoint() { m_savepoints.Begin(m_pageCount, m_flushCount); }
+
+void Pager::ReleaseSavepoint() { m_savepoints.Release(); }
+
+void Pager::RollbackToSavepoint() {
+    PageSavepoints::Mark mark = m_savepoints.Pop();
+    const bool flushedSince = mark.flushCount != m_flushCount;
+    for (auto& [n, saved] : mark.saved) {
+        auto buffer = Load(n);
+        if (!saved.wasDirty && !flushedSince) {
+            // Back to the bytes the file still holds: clean again.
+            *buffer = std::move(saved.bytes);
+            m_dirty.erase(n);
+            continue;
+        }
+        if (!m_dirty.count(n)) MarkDirty(n, *buffer);
+        *buffer = std::move(saved.bytes);
+    }
+    // Pages appended since the mark: those still only in the cache are
+    // forgotten; those a flush already wrote stay in the file, zeroed and
+    // unreferenced (the usage maps were restored above).
+    for (std::uint32_t n = mark.pageCount; n < m_pageCount; ++n) {
+        if (n >= m_flushedPageCount) {
+            m_dirty.erase(n);
+            auto found = m_cache.find(n);
+            if (found == m_cache.end()) continue;
+            m_lru.erase(found->second.lruPos);
+            m_cache.erase(found);
+        } else {
+            auto buffer = Load(n);
+            if (!m_dirty.count(n)) MarkDirty(n, *buffer);
+            std::fill(buffer->begin(), buffer->end(), std::uint8_t{0});
+        }
+    }
+    m_pageCount = std::max(mark.pageCount, m_flushedPageCount);
 }
 
 } // namespace jet

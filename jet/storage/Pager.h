@@ -12,12 +12,16 @@
 //  * Flush() writes the dirty pages in page order, then syncs the file.
 //  * DiscardChanges() forgets every change since the last flush.
 //  * Reload() drops the whole cache after the file changed beneath it (rollback).
+//  * BeginSavepoint() / ReleaseSavepoint() / RollbackToSavepoint() nest inside
+//    the work of a transaction (PageSavepoints): rolling back to a savepoint
+//    undoes only what changed after it.
 //
 // Dirty pages stay in memory until Flush(), so a long write must flush from
 // time to time to keep memory bounded.
 #pragma once
 
 #include "PageFile.h"
+#include "PageSavepoints.h"
 #include "PageView.h"
 
 #include <list>
@@ -62,6 +66,13 @@ public:
     void Reload();
     bool HasChanges() const { return !m_dirty.empty(); }
 
+    // Savepoints; DiscardChanges() and Reload() drop every open one. Anything
+    // read from pages must be read again after RollbackToSavepoint().
+    void BeginSavepoint();
+    void ReleaseSavepoint();
+    void RollbackToSavepoint();
+    std::size_t SavepointDepth() const { return m_savepoints.Depth(); }
+
     void SetChangeHook(PageChangeHook* hook) { m_hook = hook; }
     PageFile& File() { return *m_file; }
 
@@ -74,6 +85,7 @@ private:
     std::shared_ptr<PageBuffer> Load(std::uint32_t pageNo) const;
     void Touch(Entry& entry, std::uint32_t pageNo) const;
     void EvictClean() const;
+    void MarkDirty(std::uint32_t pageNo, const PageBuffer& original);
 
     std::unique_ptr<PageFile> m_file;
     std::size_t m_cachePages;
@@ -83,6 +95,8 @@ private:
     mutable std::list<std::uint32_t> m_lru; // most recent at front
     std::set<std::uint32_t> m_dirty;        // ordered, so Flush writes in page order
     PageChangeHook* m_hook = nullptr;
+    PageSavepoints m_savepoints;
+    std::uint64_t m_flushCount = 0;
 };
 
 } // namespace jet

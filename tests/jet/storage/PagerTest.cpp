@@ -67,6 +67,99 @@ TEST(PagerTest, DiscardChangesForgetsUnflushedWork) {
     EXPECT_FALSE(f.pager->HasChanges());
 }
 
+// Savepoints: each case changes pages around nested marks and checks what
+// survives. Page p starts with the byte p + 1 at offset 0.
+TEST(PagerTest, RollbackToSavepointUndoesOnlyLaterWork) {
+    Fixture f(4);
+    f.pager->Writable(MakePageNo(1)).SetU8(0, 0x10); // before any mark: kept
+    f.pager->BeginSavepoint();
+    f.pager->Writable(MakePageNo(1)).SetU8(0, 0x11);
+    f.pager->Writable(MakePageNo(2)).SetU8(0, 0x21);
+    f.pager->Writable(MakePageNo(2)).SetU8(0, 0x22);
+    const PageNo added = f.pager->Allocate();
+    f.pager->Writable(added).SetU8(0, 0x55);
+    f.pager->RollbackToSavepoint();
+
+    EXPECT_EQ(f.pager->SavepointDepth(), 0u);
+    EXPECT_EQ(f.pager->PageCount(), 4u);
+    EXPECT_EQ(f.pager->Read(MakePageNo(1)).U8At(0), 0x10);
+    EXPECT_EQ(f.pager->Read(MakePageNo(2)).U8At(0), 3);
+    f.pager->Flush();
+    EXPECT_EQ(f.io->Bytes().size(), 4u * kPage);
+    EXPECT_EQ(f.io->Bytes()[kPage], 0x10);
+    EXPECT_EQ(f.io->Bytes()[2 * kPage], 3);
+}
+
+TEST(PagerTest, RollbackToSavepointLeavesUntouchedPagesClean) {
+    Fixture f(3);
+    f.pager->BeginSavepoint();
+    f.pager->Writable(MakePageNo(2)).SetU8(0, 0x99);
+    f.pager->RollbackToSavepoint();
+    EXPECT_FALSE(f.pager->HasChanges());
+}
+
+TEST(PagerTest, NestedSavepointsKeepTheOlderImage) {
+    struct Case {
+        const char* name;
+        bool releaseInner;
+        bool rollbackOuter;
+        std::uint8_t page1, page2; // expected first bytes afterwards
+    };
+    const Case cases[] = {
+        {"inner rolled back, outer kept", false, false, 0x11, 3},
+        {"inner released, outer kept", true, false, 0x12, 0x22},
+        {"inner released, outer rolled back", true, true, 2, 3},
+        {"both rolled back", false, true, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(3);
+        f.pager->BeginSavepoint();
+        f.pager->Writable(MakePageNo(1)).SetU8(0, 0x11);
+        f.pager->BeginSavepoint();
+        f.pager->Writable(MakePageNo(1)).SetU8(0, 0x12);
+        f.pager->Writable(MakePageNo(2)).SetU8(0, 0x22);
+        if (c.releaseInner) f.pager->ReleaseSavepoint();
+        else f.pager->RollbackToSavepoint();
+        if (c.rollbackOuter) f.pager->RollbackToSavepoint();
+        else f.pager->ReleaseSavepoint();
+        EXPECT_EQ(f.pager->Read(MakePageNo(1)).U8At(0), c.page1);
+        EXPECT_EQ(f.pager->Read(MakePageNo(2)).U8At(0), c.page2);
+        EXPECT_EQ(f.pager->HasChanges(), c.page1 != 2 || c.page2 != 3);
+    }
+}
+
+TEST(PagerTest, RollbackToSavepointAfterAFlushRewritesTheFile) {
+    Fixture f(3);
+    RecordingHook hook;
+    f.pager->SetChangeHook(&hook);
+    f.pager->BeginSavepoint();
+    f.pager->Writable(MakePageNo(1)).SetU8(0, 0x11);
+    const PageNo added = f.pager->Allocate();
+    f.pager->Writable(added).SetU8(0, 0x55);
+    f.pager->Flush(); // spilled: the file now holds the changes
+    const std::size_t seen = hook.originals.size();
+    f.pager->RollbackToSavepoint();
+    EXPECT_TRUE(f.pager->HasChanges());
+    // The undo is itself a change the journal must see first.
+    ASSERT_EQ(hook.originals.size(), seen + 2);
+    EXPECT_EQ(hook.originals[seen].first, 1u);
+    EXPECT_EQ(hook.originals[seen].second.at(0), 0x11);
+    f.pager->Flush();
+    EXPECT_EQ(f.io->Bytes()[kPage], 2);
+    EXPECT_EQ(f.io->Bytes().size(), 4u * kPage);
+    EXPECT_EQ(f.io->Bytes()[3 * kPage], 0); // the appended page stays, zeroed
+}
+
+TEST(PagerTest, DiscardChangesDropsOpenSavepoints) {
+    Fixture f(2);
+    f.pager->BeginSavepoint();
+    f.pager->Writable(MakePageNo(1)).SetU8(0, 0x11);
+    f.pager->DiscardChanges();
+    EXPECT_EQ(f.pager->SavepointDepth(), 0u);
+    EXPECT_THROW(f.pager->RollbackToSavepoint(), Error);
+}
+
 TEST(PagerTest, ViewsOutliveEvictionAndDirtyPagesStay) {
     Fixture f(40, true, 4);
     PageView first = f.pager->Read(MakePageNo(0));

@@ -1,0 +1,46 @@
+// Nested savepoints over the pager's work: each mark remembers, for every
+// page that existed when the mark was set, the page's bytes just before its
+// first change after the mark. Rolling back to a mark puts those bytes back
+// and forgets the pages appended since, so one failed statement inside a
+// longer transaction can be undone without losing the work before it.
+//
+// Only the innermost mark records. Releasing it hands its records to the
+// mark below for the pages that mark has not seen yet: an older image wins.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace jet {
+
+class PageSavepoints {
+public:
+    struct SavedPage {
+        std::vector<std::uint8_t> bytes;
+        bool wasDirty = false; // whether the page held unflushed work at its first change
+    };
+    struct Mark {
+        std::uint32_t pageCount = 0;  // pages at the mark; later ones are new
+        std::uint64_t flushCount = 0; // the pager's flush counter at the mark
+        std::unordered_map<std::uint32_t, SavedPage> saved;
+    };
+
+    bool Empty() const { return m_marks.empty(); }
+    std::size_t Depth() const { return m_marks.size(); }
+
+    void Begin(std::uint32_t pageCount, std::uint64_t flushCount);
+    // Called before a page changes; records it once per innermost mark.
+    void BeforeChange(std::uint32_t pageNo, std::span<const std::uint8_t> bytes, bool dirty);
+    // Keeps the innermost mark's changes as part of the enclosing one.
+    void Release();
+    // Removes the innermost mark and returns it for the pager to undo.
+    Mark Pop();
+    void Clear() { m_marks.clear(); }
+
+private:
+    std::vector<Mark> m_marks;
+};
+
+} // namespace jet
