@@ -333,29 +333,33 @@ void FileStore::Delete(std::u16string_view table, sql::RowId id) {
     Writer().Table(table).Delete(ToPointer(id));
 }
 
-void FileStore::Begin() { m_levels.push_back(m_changes); }
+void FileStore::Begin() {
+    if (!m_levels.empty()) m_database.GetPager().BeginSavepoint();
+    m_levels.push_back(m_changes);
+}
 
 void FileStore::Commit() {
     if (m_levels.empty()) throw Error("Commit without a transaction");
     m_levels.pop_back();
-    if (!m_levels.empty()) return;
-    if (m_doomed) {
-        m_doomed = false;
-        if (m_writer) m_writer->Rollback();
-        SchemaChanged();
-        throw Error(kTransactionLost);
+    if (!m_levels.empty()) {
+        m_database.GetPager().ReleaseSavepoint();
+        return;
     }
     if (m_writer) m_writer->Commit();
 }
 
 void FileStore::Rollback() {
     if (m_levels.empty()) throw Error("Rollback without a transaction");
-    const std::uint64_t changesBefore = m_levels.back();
+    const bool changed = m_changes != m_levels.back();
     m_levels.pop_back();
-    if (m_changes == changesBefore && !(m_levels.empty() && m_doomed)) return;
-    if (m_writer) m_writer->Rollback();
+    const bool nested = !m_levels.empty();
+    if (!changed || !m_writer) {
+        if (nested) m_database.GetPager().ReleaseSavepoint();
+        return;
+    }
+    if (nested) m_writer->RollbackToSavepoint();
+    else m_writer->Rollback();
     SchemaChanged();
-    m_doomed = !m_levels.empty();
 }
 
 } // namespace jet

@@ -5,14 +5,11 @@
 // answers key lookups.
 //
 // Transactions: changes stay in the page cache until the outermost Commit,
-// which writes them to the file. The storage layer can only forget every
-// change since the last write, so a nested level (the executor's
-// per-statement level inside a caller's transaction) is undone like this:
-//  1. A level that changed nothing needs no undo (the common case: a row
-//     refused by a constraint check is refused before anything is written).
-//  2. A level that did change something discards the whole open
-//     transaction; the outer levels are then doomed and their Commit fails
-//     with kTransactionLost, so a caller never believes lost rows were kept.
+// which writes them to the file. Every nested level (the executor's
+// per-statement level inside a caller's transaction, or a nested BEGIN) is a
+// pager savepoint, so rolling it back undoes only its own work. A level that
+// changed nothing needs no undo (the common case: a row refused by a
+// constraint check is refused before anything is written).
 #pragma once
 
 #include "Database.h"
@@ -28,9 +25,6 @@ namespace jet {
 
 class FileStore : public sql::TableStore {
 public:
-    static constexpr const char* kTransactionLost =
-        "The transaction was rolled back because a statement in it failed; nothing of it was saved.";
-
     explicit FileStore(Database& database);
 
     std::vector<std::u16string> TableNames() const override;
@@ -64,7 +58,6 @@ private:
     std::unique_ptr<DatabaseWriter> m_writer; // made on the first change
     std::vector<std::uint64_t> m_levels;      // change count when each level began
     std::uint64_t m_changes = 0;
-    bool m_doomed = false;
     mutable std::vector<sql::TableDef> m_designs; // cache of FindTable, cleared on schema changes
 };
 

@@ -108,19 +108,34 @@ void DatabaseWriter::WriteNewTable(Pager& pager, PageAllocator& allocator, Table
 
 template <typename Change>
 void DatabaseWriter::Guarded(Change&& change) {
+    BeginSavepoint();
     try {
         change();
     } catch (...) {
-        Rollback();
+        RollbackToSavepoint();
         throw;
     }
+    ReleaseSavepoint();
 }
 
 void DatabaseWriter::Commit() { m_database.GetPager().Flush(); }
 
 void DatabaseWriter::Rollback() {
-    m_tables.clear();
     m_database.GetPager().DiscardChanges();
+    ReloadAfterUndo();
+}
+
+void DatabaseWriter::BeginSavepoint() { m_database.GetPager().BeginSavepoint(); }
+
+void DatabaseWriter::ReleaseSavepoint() { m_database.GetPager().ReleaseSavepoint(); }
+
+void DatabaseWriter::RollbackToSavepoint() {
+    m_database.GetPager().RollbackToSavepoint();
+    ReloadAfterUndo();
+}
+
+void DatabaseWriter::ReloadAfterUndo() {
+    m_tables.clear();
     m_allocator = std::make_unique<PageAllocator>(m_database.GetPager());
     m_database.ReloadCatalog();
 }

@@ -12,8 +12,8 @@
 // are then rebuilt.
 //
 // Changes stay in the page cache until Commit(); when a schema change fails
-// half-way, everything since the last Commit() is discarded so the file
-// never holds a half-made table.
+// half-way, it is undone through a pager savepoint (work before it stays), so
+// the file never holds a half-made table.
 #pragma once
 
 #include "Database.h"
@@ -48,6 +48,11 @@ public:
     void Commit();
     // Forgets every change since the last Commit().
     void Rollback();
+    // Savepoints inside the uncommitted work (see Pager); rolling back to one
+    // reloads what this writer read from pages.
+    void BeginSavepoint();
+    void ReleaseSavepoint();
+    void RollbackToSavepoint();
 
     // Allocates the usage-map page and index roots of a table whose tdefPage
     // is set, and writes its TDEF. Used for new user tables and by
@@ -64,6 +69,7 @@ private:
 
     OpenTable& Open(std::u16string_view name);
     void Forget(std::u16string_view name);
+    void ReloadAfterUndo();
     void RebuildCatalogIndexes();
     template <typename Change>
     void Guarded(Change&& change);

@@ -85,6 +85,40 @@ TEST_P(ConnectionTest, TransactionsCommitOrRollBackAcrossStatements) {
     ExpectOraclesAgree(Path());
 }
 
+// A statement that fails after changing rows is undone on its own; the work
+// before it in the same transaction stays and commits.
+TEST_P(ConnectionTest, FailedStatementInsideATransactionUndoesOnlyItself) {
+    {
+        Connection connection;
+        OpenFile(connection, Path());
+        connection.Execute(u"create table K ([id] long, [code] text(10), constraint pk primary key ([id]))");
+        connection.Execute(u"create unique index ux on K ([code])");
+        connection.StartTransaction();
+        for (int i = 1; i <= 40; ++i)
+            connection.Execute(U("insert into K values (" + std::to_string(i) + ", 'c" + std::to_string(i) + "')"));
+        // The second row updated breaks the unique index, after the first changed.
+        EXPECT_THROW(connection.Execute(u"update K set [code] = 'same' where [id] >= 30"), Error);
+        // A nested transaction rolled back takes only its own rows with it.
+        connection.Execute(u"begin transaction");
+        connection.Execute(u"insert into K values (100, 'nested')");
+        connection.Execute(u"update K set [code] = 'changed' where [id] = 1");
+        connection.Execute(u"rollback");
+        connection.Execute(u"insert into K values (41, 'c41')");
+        EXPECT_TRUE(connection.InTransaction());
+        connection.Commit();
+    }
+    Connection reopened;
+    OpenFile(reopened, Path(), false);
+    EXPECT_EQ(QueryLines(reopened, "select count(*), min(id), max(id), sum(id) from K"),
+              std::vector<std::string>{"41|1|41|861"});
+    EXPECT_EQ(QueryLines(reopened, "select code from K where id in (1, 30, 31) order by id"),
+              (std::vector<std::string>{"c1", "c30", "c31"}));
+    EXPECT_EQ(QueryLines(reopened, "select id from K where code = 'c25'"), std::vector<std::string>{"25"});
+    reopened.Close();
+    ExpectOraclesAgree(Path());
+    EXPECT_EQ(MdbExport(Path(), "K").rows.size(), 41u);
+}
+
 TEST_P(ConnectionTest, ScriptsReportEachFailureAndMayContinue) {
     Connection connection;
     OpenFile(connection, Path());
