@@ -421,6 +421,8 @@ TEST(CreateIndexTest, AnIndexAddedToATableWithRowsIsBuiltFromThem) {
             writer.Table(u"Plain").Insert(row);
         }
         writer.Commit();
+        for (std::int64_t i = 3000; i < 3010; ++i) // not committed yet: the failed change below must keep them
+            writer.Table(u"Plain").Insert(std::vector<Value>{Value{-i}, Value{Null{}}, Value{-i}});
 
         // Duplicates in Twice: a unique index on it is refused and nothing changes.
         try {
@@ -431,6 +433,7 @@ TEST(CreateIndexTest, AnIndexAddedToATableWithRowsIsBuiltFromThem) {
             EXPECT_NE(std::string(e.what()).find("Twice = "), std::string::npos) << e.what();
         }
         EXPECT_TRUE(writer.Definition(u"Plain").realIndexes.empty());
+        EXPECT_EQ(writer.Definition(u"Plain").rowCount, 3010u);
 
         writer.AddIndex(u"Plain", {u"PrimaryKey", {{u"Num"}}, true});
         writer.AddIndex(u"Plain", {u"WordTwice", {{u"Word"}, {u"Twice", false}}});
