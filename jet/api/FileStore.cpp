@@ -3,6 +3,7 @@
 #include "DataPage.h"
 #include "Error.h"
 #include "Index.h"
+#include "Journal.h"
 #include "LongValues.h"
 #include "PropertyMap.h"
 #include "RowCodec.h"
@@ -173,7 +174,10 @@ private:
 
 } // namespace
 
-FileStore::FileStore(Database& database) : m_database(database) { EnableIndexMaintenance(); }
+FileStore::FileStore(Database& database, std::size_t spillPages)
+    : m_database(database), m_spillPages(std::max<std::size_t>(spillPages, 1)) {
+    EnableIndexMaintenance();
+}
 
 TableDef FileStore::CurrentDefinition(std::u16string_view table) {
     // The writer's copy carries changes (index roots, counters) not yet read back.
@@ -191,6 +195,11 @@ DatabaseWriter& FileStore::Writer() {
 void FileStore::BeforeChange() {
     Writer();
     ++m_changes;
+    // Between two row changes the pages are consistent, so spilling here is
+    // safe; only a journaled transaction can take its pages back afterwards.
+    Pager& pager = m_database.GetPager();
+    Journal* journal = m_database.GetJournal();
+    if (journal && journal->InTransaction() && pager.ChangedPages() >= m_spillPages) pager.Flush();
 }
 
 void FileStore::SchemaChanged() { m_designs.clear(); }
@@ -335,6 +344,7 @@ void FileStore::Delete(std::u16string_view table, sql::RowId id) {
 
 void FileStore::Begin() {
     if (!m_levels.empty()) m_database.GetPager().BeginSavepoint();
+    else if (Journal* journal = m_database.GetJournal()) journal->Begin();
     m_levels.push_back(m_changes);
 }
 
@@ -345,21 +355,22 @@ void FileStore::Commit() {
         m_database.GetPager().ReleaseSavepoint();
         return;
     }
-    if (m_writer) m_writer->Commit();
+    if (Journal* journal = m_database.GetJournal()) journal->Commit();
+    else if (m_writer) m_writer->Commit();
 }
 
 void FileStore::Rollback() {
     if (m_levels.empty()) throw Error("Rollback without a transaction");
-    const bool changed = m_changes != m_levels.back();
+    const bool changed = m_changes != m_levels.back() && m_writer;
     m_levels.pop_back();
-    const bool nested = !m_levels.empty();
-    if (!changed || !m_writer) {
-        if (nested) m_database.GetPager().ReleaseSavepoint();
-        return;
+    if (!m_levels.empty()) {
+        if (changed) m_writer->RollbackToSavepoint();
+        else m_database.GetPager().ReleaseSavepoint();
+    } else {
+        if (changed) m_writer->Rollback(); // also takes back pages spilled to the file
+        if (Journal* journal = m_database.GetJournal()) journal->Rollback();
     }
-    if (nested) m_writer->RollbackToSavepoint();
-    else m_writer->Rollback();
-    SchemaChanged();
+    if (changed) SchemaChanged();
 }
 
 } // namespace jet

@@ -4,12 +4,16 @@
 // by the index layer (installed when the first store is made), which also
 // answers key lookups.
 //
-// Transactions: changes stay in the page cache until the outermost Commit,
-// which writes them to the file. Every nested level (the executor's
+// Transactions: the outermost level is a transaction of the rollback
+// journal, so its work reaches the file atomically at Commit. Changed pages
+// wait in the page cache; past spillPages of them they are written early
+// (the journal keeps the originals), so a long transaction or one huge
+// statement runs in bounded memory. Every nested level (the executor's
 // per-statement level inside a caller's transaction, or a nested BEGIN) is a
 // pager savepoint, so rolling it back undoes only its own work. A level that
 // changed nothing needs no undo (the common case: a row refused by a
-// constraint check is refused before anything is written).
+// constraint check is refused before anything is written). A database
+// without a journal (in memory) keeps every change in the cache.
 #pragma once
 
 #include "Database.h"
@@ -25,7 +29,9 @@ namespace jet {
 
 class FileStore : public sql::TableStore {
 public:
-    explicit FileStore(Database& database);
+    static constexpr std::size_t kDefaultSpillPages = 8192;
+
+    explicit FileStore(Database& database, std::size_t spillPages = kDefaultSpillPages);
 
     std::vector<std::u16string> TableNames() const override;
     std::optional<sql::TableDef> FindTable(std::u16string_view table) const override;
@@ -58,6 +64,7 @@ private:
     std::unique_ptr<DatabaseWriter> m_writer; // made on the first change
     std::vector<std::uint64_t> m_levels;      // change count when each level began
     std::uint64_t m_changes = 0;
+    std::size_t m_spillPages;
     mutable std::vector<sql::TableDef> m_designs; // cache of FindTable, cleared on schema changes
 };
 

@@ -65,6 +65,7 @@ public:
     // was changed underneath the cache (rollback from the journal).
     void Reload();
     bool HasChanges() const { return !m_dirty.empty(); }
+    std::size_t ChangedPages() const { return m_dirty.size(); }
 
     // Savepoints; DiscardChanges() and Reload() drop every open one. Anything
     // read from pages must be read again after RollbackToSavepoint().
