@@ -6,9 +6,13 @@
 //
 // Only the innermost mark records. Releasing it hands its records to the
 // mark below for the pages that mark has not seen yet: an older image wins.
+// Past memoryLimit saved pages, further images go to an anonymous temporary
+// file, so a statement that touches a huge table runs in bounded memory.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -17,8 +21,11 @@ namespace jet {
 
 class PageSavepoints {
 public:
+    static constexpr std::size_t kDefaultMemoryLimit = 4096; // pages
+
     struct SavedPage {
-        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> bytes; // empty when the image is in the temporary file
+        std::uint64_t fileOffset = 0;
         bool wasDirty = false; // whether the page held unflushed work at its first change
     };
     struct Mark {
@@ -27,20 +34,34 @@ public:
         std::unordered_map<std::uint32_t, SavedPage> saved;
     };
 
+    explicit PageSavepoints(std::size_t memoryLimit = kDefaultMemoryLimit) : m_memoryLimit(memoryLimit) {}
+
     bool Empty() const { return m_marks.empty(); }
     std::size_t Depth() const { return m_marks.size(); }
+    void SetMemoryLimit(std::size_t pages) { m_memoryLimit = pages; }
 
     void Begin(std::uint32_t pageCount, std::uint64_t flushCount);
     // Called before a page changes; records it once per innermost mark.
     void BeforeChange(std::uint32_t pageNo, std::span<const std::uint8_t> bytes, bool dirty);
     // Keeps the innermost mark's changes as part of the enclosing one.
     void Release();
-    // Removes the innermost mark and returns it for the pager to undo.
+    // Removes the innermost mark and returns it for the pager to undo; read
+    // each image with Image(), then call Clear() if no mark is left.
     Mark Pop();
-    void Clear() { m_marks.clear(); }
+    std::vector<std::uint8_t> Image(const SavedPage& page, std::size_t pageSize);
+    void Clear();
 
 private:
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    void AfterLastMark();
+
     std::vector<Mark> m_marks;
+    std::size_t m_memoryLimit;
+    std::size_t m_inMemory = 0; // images held in memory over all marks
+    std::unique_ptr<std::FILE, CloseFile> m_spill;
+    std::uint64_t m_spillEnd = 0;
 };
 
 } // namespace jet

@@ -124,15 +124,17 @@ void Pager::RollbackToSavepoint() {
     const bool flushedSince = mark.flushCount != m_flushCount;
     for (auto& [n, saved] : mark.saved) {
         auto buffer = Load(n);
+        std::vector<std::uint8_t> image = m_savepoints.Image(saved, PageSize());
         if (!saved.wasDirty && !flushedSince) {
             // Back to the bytes the file still holds: clean again.
-            *buffer = std::move(saved.bytes);
+            *buffer = std::move(image);
             m_dirty.erase(n);
             continue;
         }
         if (!m_dirty.count(n)) MarkDirty(n, *buffer);
-        *buffer = std::move(saved.bytes);
+        *buffer = std::move(image);
     }
+    if (m_savepoints.Empty()) m_savepoints.Clear();
     // Pages appended since the mark: those still only in the cache are
     // forgotten; those a flush already wrote stay in the file, zeroed and
     // unreferenced (the usage maps were restored above).

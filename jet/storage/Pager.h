@@ -73,6 +73,8 @@ public:
     void ReleaseSavepoint();
     void RollbackToSavepoint();
     std::size_t SavepointDepth() const { return m_savepoints.Depth(); }
+    // Saved images kept in memory before further ones go to a temporary file.
+    void SetSavepointMemoryLimit(std::size_t pages) { m_savepoints.SetMemoryLimit(pages); }
 
     void SetChangeHook(PageChangeHook* hook) { m_hook = hook; }
     PageFile& File() { return *m_file; }

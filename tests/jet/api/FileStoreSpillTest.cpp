@@ -1,5 +1,6 @@
-// Long transactions on files: with a tiny spill limit, changed pages reach
-// the file while the transaction is still open. Rolling back must restore
+// Long transactions on files: with tiny limits, changed pages reach the file
+// while the transaction is still open, and the images that undo a statement
+// go to a temporary file. Rolling back must restore
 // the file byte for byte; a statement that fails after a spill must be
 // undone on its own; committing must keep exactly the work that succeeded.
 #include "ApiTestSupport.h"
@@ -36,6 +37,7 @@ protected:
         OpenOptions options;
         options.readOnly = false;
         database = Database::Open(path, options);
+        database->GetPager().SetSavepointMemoryLimit(2); // statement undo images go to a temporary file too
         store = std::make_unique<FileStore>(*database, 4);
         executor = std::make_unique<sql::Executor>(*store);
     }

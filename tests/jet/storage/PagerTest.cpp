@@ -111,9 +111,11 @@ TEST(PagerTest, NestedSavepointsKeepTheOlderImage) {
         {"inner released, outer rolled back", true, true, 2, 3},
         {"both rolled back", false, true, 2, 3},
     };
+    for (const std::size_t memoryLimit : {std::size_t{4096}, std::size_t{1}})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (memoryLimit == 1 ? ", images in the temporary file" : ""));
         Fixture f(3);
+        f.pager->SetSavepointMemoryLimit(memoryLimit);
         f.pager->BeginSavepoint();
         f.pager->Writable(MakePageNo(1)).SetU8(0, 0x11);
         f.pager->BeginSavepoint();
