@@ -9,16 +9,19 @@
 // message and exit code 1; bad arguments exit with 2. A FILE that does not
 // exist is created as an empty database of the kind its extension names
 // (.accdb: Access 2007, otherwise Access 2000). On a terminal, statements
-// are read line by line until one ends with ";", and errors do not end the
+// are read line by line (with line editing, and a history kept in
+// ~/.jetsql_history) until one ends with ";", and errors do not end the
 // session.
 #include "JsonText.h"
 #include "Jet.h"
 #include "Text.h"
 
+#include <editline/readline.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -172,16 +175,31 @@ bool EndsStatement(const std::string& line) {
     return last != std::string::npos && line[last] == ';';
 }
 
+std::string HistoryPath() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.jetsql_history" : std::string();
+}
+
 void Interactive(jet::Connection& connection, Printer& printer) {
+    const std::string history = HistoryPath();
+    using_history();
+    stifle_history(1000);
+    if (!history.empty()) read_history(history.c_str());
     std::string pending;
-    std::string line;
     while (true) {
-        std::cout << (pending.empty() ? "jetsql> " : "   ...> ") << std::flush;
-        if (!std::getline(std::cin, line)) break;
+        char* raw = readline(pending.empty() ? "jetsql> " : "   ...> ");
+        if (!raw) break;
+        const std::string line(raw);
+        std::free(raw);
+        if (line.find_first_not_of(" \t") != std::string::npos) {
+            add_history(line.c_str());
+            if (!history.empty()) write_history(history.c_str()); // kept even if the shell is killed
+        }
         pending += line + '\n';
         if (!EndsStatement(line)) continue;
         RunScript(connection, pending, printer);
         pending.clear();
+        std::cout << std::flush;
     }
     if (!pending.empty()) RunScript(connection, pending, printer);
     std::cout << '\n';
