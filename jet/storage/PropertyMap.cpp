@@ -147,6 +147,7 @@ void PropertyMap::SetColumnProperty(std::u16string_view columnName, Property pro
     }
     for (auto& existing : set->properties) {
         if (SameName(existing.name, property.name)) {
+            property.name = existing.name; // keep the spelling already in the file
             existing = std::move(property);
             return;
         }
