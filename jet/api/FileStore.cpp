@@ -89,6 +89,14 @@ ColumnSpec ToColumnSpec(const sql::ColumnDef& column) {
     return spec;
 }
 
+// The index layer names the index and the key in its message; the SQL
+// layer answers with Access's text, as every store does.
+[[noreturn]] void RethrowAsAccess(const ConstraintViolation& violation, std::u16string_view table) {
+    const bool nullKey = violation.GetKind() == ConstraintViolation::Kind::NullKey;
+    throw ConstraintViolation(nullKey ? sql::kNullKeyMessage : sql::kDuplicateKeyMessage, Utf8(table),
+                              violation.IndexName(), violation.GetKind());
+}
+
 Guid NewGuid() {
     static std::mt19937_64 generator{std::random_device{}()};
     Guid guid;
@@ -230,7 +238,11 @@ void FileStore::DropTable(std::u16string_view table) {
 void FileStore::CreateIndex(std::u16string_view table, const sql::IndexDef& index) {
     BeforeChange();
     SchemaChanged();
-    Writer().AddIndex(table, ToIndexSpec(index));
+    try {
+        Writer().AddIndex(table, ToIndexSpec(index));
+    } catch (const ConstraintViolation& violation) {
+        RethrowAsAccess(violation, table);
+    }
 }
 
 void FileStore::DropIndex(std::u16string_view table, std::u16string_view index) {
@@ -293,9 +305,9 @@ sql::RowId FileStore::Insert(std::u16string_view table, sql::Row& row) {
     RowPointer where;
     try {
         where = Writer().Table(table).Insert(row);
-    } catch (const ConstraintViolation&) {
+    } catch (const ConstraintViolation& violation) {
         --m_changes; // refused by the index checks, which run before anything is written
-        throw;
+        RethrowAsAccess(violation, table);
     }
     for (std::size_t i = 0; i < stored.columns.size() && i < row.size(); ++i)
         if (stored.columns[i].IsLongAutoNumber() && IsNull(row[i]))
@@ -307,9 +319,9 @@ void FileStore::Update(std::u16string_view table, sql::RowId id, const sql::Row&
     BeforeChange();
     try {
         Writer().Table(table).Update(ToPointer(id), row);
-    } catch (const ConstraintViolation&) {
+    } catch (const ConstraintViolation& violation) {
         --m_changes; // refused by the index checks, which run before anything is written
-        throw;
+        RethrowAsAccess(violation, table);
     }
 }
 
