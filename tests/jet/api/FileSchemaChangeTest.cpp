@@ -332,9 +332,12 @@ TEST_P(FileSchemaChangeTest, DropColumnKeepsEveryRowReadable) {
                                                              : u"insert into T (id, T2, Keep) values (41, 'n', 'new')");
             connection.Execute(u"update T set Keep = 'changed' where id = 2");
             connection.Execute(u"alter table T add column Late text(8)");
-            connection.Execute(u"update T set Late = 'late' where id in (3, 41)");
-            expected = QueryLines(connection, std::string("select ") + c.remaining + ", Late from T order by id");
+            connection.Execute(u"alter table T add column LateFlag yesno"); // No in the older rows
+            connection.Execute(u"update T set Late = 'late', LateFlag = true where id in (3, 41)");
+            expected = QueryLines(connection, std::string("select ") + c.remaining + ", Late, LateFlag from T order by id");
             ASSERT_EQ(expected.size(), 41u);
+            EXPECT_EQ(expected[0].substr(expected[0].rfind('|')), "|False");
+            EXPECT_EQ(expected[2].substr(expected[2].rfind('|')), "|True");
         }
         Connection reopened;
         OpenFile(reopened, path, false);
