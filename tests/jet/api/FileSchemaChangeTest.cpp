@@ -352,6 +352,25 @@ TEST_P(FileSchemaChangeTest, DropColumnKeepsEveryRowReadable) {
     }
 }
 
+// Once the last variable column is gone the definition has none, while the
+// rows written before still carry their variable-length part.
+TEST_P(FileSchemaChangeTest, DroppingEveryVariableColumn) {
+    {
+        Connection connection;
+        OpenFile(connection, Path());
+        connection.ExecuteScript(u"create table T (a long, s text(10), d double, m memo);"
+                                 u"insert into T values (1, 'x', 1.5, 'memo');"
+                                 u"insert into T values (2, Null, Null, Null);"
+                                 u"alter table T drop column s;"
+                                 u"alter table T drop column m;"
+                                 u"insert into T values (3, 3.5)");
+        EXPECT_EQ(QueryLines(connection, "select * from T order by a"),
+                  (std::vector<std::string>{"1|1.5", "2|Null", "3|3.5"}));
+    }
+    EXPECT_EQ(Database::Open(Path())->ReadTable(u"T").varColumnCount, 0);
+    ExpectOraclesAgree(Path());
+}
+
 TEST_P(FileSchemaChangeTest, DropColumnRefusals) {
     Connection connection;
     OpenFile(connection, Path());
