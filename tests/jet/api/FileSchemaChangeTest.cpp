@@ -94,12 +94,6 @@ void ExpectOraclesAgreeOnSample(const std::string& path, const std::string& tabl
     EXPECT_EQ(theirs["rows"].items.size(), ours.rowCount);
 }
 
-std::string CopySample(const ScratchDir& scratch, const std::string& name) {
-    const std::string target = scratch.File(name);
-    std::filesystem::copy_file(std::string(LARKSPAN_SAMPLES_DIR) + "/" + name, target);
-    return target;
-}
-
 class FileSchemaChangeTest : public ::testing::TestWithParam<const char*> {
 protected:
     std::string Path(const std::string& stem = "db") const { return scratch.File(stem + GetParam()); }
