@@ -75,8 +75,6 @@ IndexSpec ToIndexSpec(const sql::IndexDef& index) {
 }
 
 ColumnSpec ToColumnSpec(const sql::ColumnDef& column) {
-    if (column.notNull && column.type != ColumnType::Boolean)
-        throw Unsupported("NOT NULL columns are not supported yet (column " + Utf8(column.name) + ")");
     if (column.autoNumber && column.type != ColumnType::Long)
         throw Unsupported("Only Long AutoNumber columns are supported yet (column " + Utf8(column.name) + ")");
     ColumnSpec spec;
@@ -88,7 +86,16 @@ ColumnSpec ToColumnSpec(const sql::ColumnDef& column) {
         spec.scale = column.scale;
     }
     spec.autoNumber = column.autoNumber;
+    spec.required = column.notNull;
     return spec;
+}
+
+// The index layer names the index and the key in its message; the SQL
+// layer answers with Access's text, as every store does.
+[[noreturn]] void RethrowAsAccess(const ConstraintViolation& violation, std::u16string_view table) {
+    const bool nullKey = violation.GetKind() == ConstraintViolation::Kind::NullKey;
+    throw ConstraintViolation(nullKey ? sql::kNullKeyMessage : sql::kDuplicateKeyMessage, Utf8(table),
+                              violation.IndexName(), violation.GetKind());
 }
 
 Guid NewGuid() {
@@ -237,32 +244,20 @@ void FileStore::DropTable(std::u16string_view table) {
     Writer().DropTable(table);
 }
 
-// The storage layer writes indexes only with a new table, so an index is
-// added by making the table again; that is only sound while it is empty
-// (CREATE TABLE with keys arrives as a table followed by its indexes).
 void FileStore::CreateIndex(std::u16string_view table, const sql::IndexDef& index) {
-    const TableDef stored = CurrentDefinition(table);
-    if (stored.rowCount != 0)
-        throw Unsupported("Adding an index to a table that has rows is not supported yet (table " + Utf8(table) + ")");
-    const std::optional<sql::TableDef> design = FindTable(table);
-    if (!design) throw Error("No table " + Utf8(table));
-    TableSpec spec;
-    spec.name = design->name;
-    for (std::size_t i = 0; i < design->columns.size(); ++i) {
-        ColumnSpec column = ToColumnSpec(design->columns[i]);
-        if (i < stored.columns.size()) column.compressedUnicode = stored.columns[i].AllowsCompression();
-        spec.columns.push_back(std::move(column));
-    }
-    for (const sql::IndexDef& existing : design->indexes) spec.indexes.push_back(ToIndexSpec(existing));
-    spec.indexes.push_back(ToIndexSpec(index));
     BeforeChange();
     SchemaChanged();
-    Writer().DropTable(design->name);
-    Writer().CreateTable(spec);
+    try {
+        Writer().AddIndex(table, ToIndexSpec(index));
+    } catch (const ConstraintViolation& violation) {
+        RethrowAsAccess(violation, table);
+    }
 }
 
-void FileStore::DropIndex(std::u16string_view table, std::u16string_view) {
-    throw Unsupported("Dropping indexes is not supported yet (table " + Utf8(table) + ")");
+void FileStore::DropIndex(std::u16string_view table, std::u16string_view index) {
+    BeforeChange();
+    SchemaChanged();
+    Writer().DropIndex(table, index);
 }
 
 void FileStore::AddColumn(std::u16string_view table, const sql::ColumnDef& column) {
@@ -272,8 +267,10 @@ void FileStore::AddColumn(std::u16string_view table, const sql::ColumnDef& colum
     Writer().AddColumn(table, spec);
 }
 
-void FileStore::DropColumn(std::u16string_view table, std::u16string_view) {
-    throw Unsupported("Dropping columns is not supported yet (table " + Utf8(table) + ")");
+void FileStore::DropColumn(std::u16string_view table, std::u16string_view column) {
+    BeforeChange();
+    SchemaChanged();
+    Writer().DropColumn(table, column);
 }
 
 std::unique_ptr<sql::RowCursor> FileStore::Scan(std::u16string_view table) {
@@ -317,9 +314,9 @@ sql::RowId FileStore::Insert(std::u16string_view table, sql::Row& row) {
     RowPointer where;
     try {
         where = Writer().Table(table).Insert(row);
-    } catch (const ConstraintViolation&) {
+    } catch (const ConstraintViolation& violation) {
         --m_changes; // refused by the index checks, which run before anything is written
-        throw;
+        RethrowAsAccess(violation, table);
     }
     for (std::size_t i = 0; i < stored.columns.size() && i < row.size(); ++i)
         if (stored.columns[i].IsLongAutoNumber() && IsNull(row[i]))
@@ -331,9 +328,9 @@ void FileStore::Update(std::u16string_view table, sql::RowId id, const sql::Row&
     BeforeChange();
     try {
         Writer().Table(table).Update(ToPointer(id), row);
-    } catch (const ConstraintViolation&) {
+    } catch (const ConstraintViolation& violation) {
         --m_changes; // refused by the index checks, which run before anything is written
-        throw;
+        RethrowAsAccess(violation, table);
     }
 }
 

@@ -2,7 +2,9 @@
 // from the catalog and the table definitions, rows from table scans, and
 // changes go through the storage layer's DatabaseWriter. Indexes are kept
 // by the index layer (installed when the first store is made), which also
-// answers key lookups.
+// answers key lookups. A NOT NULL column is kept as Access keeps it: the
+// column property "Required" in the table's property blob, read back into
+// the design's notNull (the executor enforces it).
 //
 // Transactions: the outermost level is a transaction of the rollback
 // journal, so its work reaches the file atomically at Commit. Changed pages

@@ -111,7 +111,8 @@ std::optional<KeyBytes> TableIndexes::BuildKey(const One& index, std::span<const
             throw ConstraintViolation(index.name, "The row cannot be stored: column '" + ToUtf8(column->name) +
                                                       "' is empty, and " +
                                                       (index.primaryKey ? "the primary key '" : "the index '") +
-                                                      index.name + "' requires a value");
+                                                      index.name + "' requires a value",
+                                      ConstraintViolation::Kind::NullKey);
     if (index.ignoreNulls && index.encoder.AllNull(values)) return std::nullopt;
     KeyBytes key;
     index.encoder.Encode(values, key);

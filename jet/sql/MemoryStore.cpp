@@ -10,12 +10,6 @@ namespace jet::sql {
 
 namespace {
 
-constexpr const char* kDuplicateKey =
-    "The changes you requested to the table were not successful because they would create duplicate values "
-    "in the index, primary key, or relationship. Change the data in the field or fields that contain "
-    "duplicate data, remove the index, or redefine the index to permit duplicate entries and try again.";
-constexpr const char* kNullKey = "Index or primary key cannot contain a Null value.";
-
 bool HasNull(const Row& key) {
     return std::any_of(key.begin(), key.end(), [](const Value& v) { return IsNull(v); });
 }
@@ -151,9 +145,10 @@ void MemoryStore::BuildIndex(const Table& table, const IndexDef& def, IndexData&
     for (const auto& [id, row] : table.rows) {
         Row key = KeyOf(data, row);
         if ((def.primaryKey || def.disallowNull) && HasNull(key))
-            throw ConstraintViolation(kNullKey, ToUtf8(table.def.name), ToUtf8(def.name));
+            throw ConstraintViolation(kNullKeyMessage, ToUtf8(table.def.name), ToUtf8(def.name),
+                                      ConstraintViolation::Kind::NullKey);
         if (def.unique && !HasNull(key) && data.entries.count(key) > 0)
-            throw ConstraintViolation(kDuplicateKey, ToUtf8(table.def.name), ToUtf8(def.name));
+            throw ConstraintViolation(kDuplicateKeyMessage, ToUtf8(table.def.name), ToUtf8(def.name));
         data.entries.emplace(std::move(key), id);
     }
 }
@@ -165,12 +160,13 @@ void MemoryStore::CheckIndexes(const Table& table, const Row& row, const RowId* 
         const Row key = KeyOf(data, row);
         const bool hasNull = HasNull(key);
         if (hasNull && (def.primaryKey || def.disallowNull))
-            throw ConstraintViolation(kNullKey, ToUtf8(table.def.name), ToUtf8(def.name));
+            throw ConstraintViolation(kNullKeyMessage, ToUtf8(table.def.name), ToUtf8(def.name),
+                                      ConstraintViolation::Kind::NullKey);
         if (!def.unique || hasNull) continue;
         const auto [first, last] = data.entries.equal_range(key);
         for (auto it = first; it != last; ++it)
             if (!self || it->second != *self)
-                throw ConstraintViolation(kDuplicateKey, ToUtf8(table.def.name), ToUtf8(def.name));
+                throw ConstraintViolation(kDuplicateKeyMessage, ToUtf8(table.def.name), ToUtf8(def.name));
     }
 }
 

@@ -19,7 +19,8 @@
 //     unique index, or a Null in a primary key or DISALLOW NULL index,
 //     throws jet::ConstraintViolation and changes nothing. Keys with a Null
 //     do not count as duplicates. Required (notNull) columns are checked by
-//     the executor.
+//     the executor. The message is Access's (kDuplicateKeyMessage,
+//     kNullKeyMessage below), whatever the store.
 //  5. Transactions nest. Begin opens a level; Commit folds the level into
 //     the one below (the outermost Commit makes changes durable); Rollback
 //     undoes every change made since the matching Begin, schema changes
@@ -42,6 +43,13 @@
 namespace jet::sql {
 
 using Row = std::vector<Value>;
+
+// Access's texts for the constraint violations of 4. above.
+inline constexpr const char* kDuplicateKeyMessage =
+    "The changes you requested to the table were not successful because they would create duplicate values "
+    "in the index, primary key, or relationship. Change the data in the field or fields that contain "
+    "duplicate data, remove the index, or redefine the index to permit duplicate entries and try again.";
+inline constexpr const char* kNullKeyMessage = "Index or primary key cannot contain a Null value.";
 
 enum class RowId : std::uint64_t {};
 

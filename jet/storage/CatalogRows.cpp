@@ -19,7 +19,8 @@ void Set(const TableDef& def, std::vector<Value>& row, std::u16string_view name,
 
 std::vector<Value> CatalogRows::Object(const TableDef& msysObjects, std::int32_t id, std::int32_t parentId,
                                        const std::u16string& name, std::int16_t type, double date,
-                                       const std::optional<Bytes>& owner, std::uint32_t flags) {
+                                       const std::optional<Bytes>& owner, std::uint32_t flags,
+                                       const Bytes& properties) {
     std::vector<Value> row(msysObjects.columns.size(), Null{});
     Set(msysObjects, row, u"Id", std::int64_t{id});
     Set(msysObjects, row, u"ParentId", std::int64_t{parentId});
@@ -29,6 +30,7 @@ std::vector<Value> CatalogRows::Object(const TableDef& msysObjects, std::int32_t
     Set(msysObjects, row, u"DateUpdate", DateTime{date});
     if (owner) Set(msysObjects, row, u"Owner", *owner);
     Set(msysObjects, row, u"Flags", std::int64_t{static_cast<std::int32_t>(flags)});
+    if (!properties.empty()) Set(msysObjects, row, u"LvProp", properties);
     return row;
 }
 

@@ -19,7 +19,8 @@ public:
 
     static std::vector<Value> Object(const TableDef& msysObjects, std::int32_t id, std::int32_t parentId,
                                      const std::u16string& name, std::int16_t type, double date,
-                                     const std::optional<Bytes>& owner, std::uint32_t flags);
+                                     const std::optional<Bytes>& owner, std::uint32_t flags,
+                                     const Bytes& properties = {});
     static std::vector<Value> Ace(const TableDef& msysAces, std::int32_t objectId, const Bytes& sid,
                                   std::uint32_t rights, bool inheritable);
 };

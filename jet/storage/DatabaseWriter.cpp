@@ -6,6 +6,7 @@
 #include "DataPage.h"
 #include "Error.h"
 #include "IndexLayout.h"
+#include "LongValueWriter.h"
 #include "OleDate.h"
 #include "TableDefWriter.h"
 #include "TableLayout.h"
@@ -13,7 +14,9 @@
 #include "UsageMap.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <ctime>
+#include <set>
 
 namespace jet {
 namespace {
@@ -203,9 +206,12 @@ void DatabaseWriter::CreateTable(const TableSpec& spec) {
                 }
             }
         }
+        PropertyMap properties;
+        for (const ColumnSpec& column : spec.columns)
+            if (column.required) properties.SetColumnProperty(column.name, Property::YesNo(u"Required", true));
         const double now = Now();
         objects.writer->Insert(CatalogRows::Object(*objects.def, id, tablesId, spec.name, CatalogRows::kTypeTable, now,
-                                                   owner, 0));
+                                                   owner, 0, properties.ToBlob()));
 
         std::vector<std::pair<Bytes, std::uint32_t>> containerAces;
         {
@@ -282,10 +288,40 @@ void DatabaseWriter::DropTable(std::u16string_view name) {
     });
 }
 
+const CatalogEntry& DatabaseWriter::ChangeableTable(std::u16string_view name) const {
+    const CatalogEntry* entry = m_database.GetCatalog().FindTable(name);
+    if (!entry) throw Error("There is no table named " + Quoted(name));
+    if (entry->IsSystem()) throw Error("The system table " + Quoted(name) + " cannot be changed");
+    if (!entry->IsLocalTable()) throw Error("The linked table " + Quoted(name) + " cannot be changed");
+    return *entry;
+}
+
+// Replaces the blob in the table's catalog row (and its DateUpdate). The
+// row keeps its place (a longer row leaves an overflow pointer behind), so
+// the catalog indexes stay valid.
+void DatabaseWriter::WriteProperties(const CatalogEntry& entry, const PropertyMap& properties) {
+    OpenTable& objects = Open(u"MSysObjects");
+    std::vector<Value> row;
+    {
+        TableScan scan(m_database.GetPager(), *objects.def, m_database.GetFormat());
+        bool found = false;
+        while (!found && scan.Next()) found = scan.Current() == entry.row;
+        if (!found)
+            throw CorruptFile(m_database.Path(), ToU32(entry.row.pageNo), 0,
+                              "the catalog row of table " + Quoted(entry.name) + " is missing");
+        scan.ReadValues(row);
+    }
+    const Bytes blob = properties.ToBlob();
+    for (std::size_t i = 0; i < objects.def->columns.size(); ++i) {
+        const std::u16string& name = objects.def->columns[i].name;
+        if (name == u"LvProp") row[i] = blob.empty() ? Value{Null{}} : Value{blob};
+        if (name == u"DateUpdate") row[i] = DateTime{Now()};
+    }
+    objects.writer->Update(entry.row, row);
+}
+
 void DatabaseWriter::AddColumn(std::u16string_view tableName, const ColumnSpec& spec) {
-    const CatalogEntry* entry = m_database.GetCatalog().FindTable(tableName);
-    if (!entry) throw Error("There is no table named " + Quoted(tableName));
-    if (entry->IsSystem()) throw Error("The system table " + Quoted(tableName) + " cannot be changed");
+    const CatalogEntry* entry = &ChangeableTable(tableName);
     TableDef def = Definition(tableName);
     TableLayout::AppendColumn(def, spec, m_database.Header().DefaultSortOrder());
 
@@ -298,15 +334,98 @@ void DatabaseWriter::AddColumn(std::u16string_view tableName, const ColumnSpec& 
             column.lvalFreeMap = maps.Next();
         }
         TableDefWriter::Write(pager, *m_allocator, def);
+        if (spec.required) {
+            PropertyMap properties = m_database.GetCatalog().PropertiesOf(*entry);
+            properties.SetColumnProperty(spec.name, Property::YesNo(u"Required", true));
+            WriteProperties(*entry, properties);
+        }
+        Forget(tableName);
+        m_database.ReloadCatalog();
+    });
+}
+
+void DatabaseWriter::DropColumn(std::u16string_view tableName, std::u16string_view columnName) {
+    const CatalogEntry& entry = ChangeableTable(tableName);
+    TableDef def = Definition(tableName);
+    const auto found = std::find_if(def.columns.begin(), def.columns.end(),
+                                    [&](const ColumnDef& c) { return SameName(c.name, columnName); });
+    if (found == def.columns.end())
+        throw Error("Table " + Quoted(entry.name) + " has no column named " + Quoted(columnName));
+    if (def.columns.size() == 1) throw Error("Cannot delete the only column of table " + Quoted(entry.name));
+    if (found->Type() == ColumnType::Complex)
+        throw Unsupported("Dropping multi-value and attachment columns is not supported (column " +
+                          Quoted(found->name) + ")");
+    for (const RealIndexDef& index : def.realIndexes)
+        for (const IndexColumn& key : index.columns)
+            if (key.columnNumber == found->columnNumber)
+                throw Error("Cannot delete a field that is part of an index or is needed by the system.");
+    const ColumnDef dropped = *found;
+    def.columns.erase(found);
+    def.varColumnCount = static_cast<std::uint16_t>(
+        std::count_if(def.columns.begin(), def.columns.end(), [](const ColumnDef& c) { return !c.IsFixed(); }));
+    PropertyMap properties = m_database.GetCatalog().PropertiesOf(entry);
+    const bool hadProperties = properties.Column(dropped.name) != nullptr;
+    properties.RemoveColumn(dropped.name);
+
+    Guarded([&] {
+        Pager& pager = m_database.GetPager();
+        if (dropped.IsLongValue()) {
+            // Its long values go with it, except pages another column also lists.
+            std::set<std::uint32_t> shared;
+            for (const ColumnDef& other : def.columns)
+                if (other.IsLongValue())
+                    for (const PageNo page : UsageMap::Pages(pager, other.lvalOwnedMap)) shared.insert(ToU32(page));
+            for (const PageNo page : UsageMap::Pages(pager, dropped.lvalOwnedMap))
+                if (!shared.count(ToU32(page))) m_allocator->Free(page);
+            DeleteMapRow(pager, *m_allocator, dropped.lvalOwnedMap);
+            DeleteMapRow(pager, *m_allocator, dropped.lvalFreeMap);
+        }
+        TableDefWriter::Write(pager, *m_allocator, def);
+        if (hadProperties) WriteProperties(entry, properties);
+        Forget(tableName);
+        m_database.ReloadCatalog();
+    });
+}
+
+void DatabaseWriter::DropIndex(std::u16string_view tableName, std::u16string_view indexName) {
+    const CatalogEntry& entry = ChangeableTable(tableName);
+    TableDef def = Definition(tableName);
+    const auto found = std::find_if(def.logicalIndexes.begin(), def.logicalIndexes.end(),
+                                    [&](const LogicalIndexDef& l) { return SameName(l.name, indexName); });
+    if (found == def.logicalIndexes.end())
+        throw Error("Table " + Quoted(entry.name) + " has no index named " + Quoted(indexName));
+    for (const LogicalIndexDef& logical : def.logicalIndexes)
+        if (logical.IsForeignKey())
+            throw Error("Cannot delete this index or table. It is either the current index or is used in a relationship.");
+    const std::uint32_t realNumber = found->realIndex;
+    def.logicalIndexes.erase(found);
+    for (std::size_t i = 0; i < def.logicalIndexes.size(); ++i)
+        def.logicalIndexes[i].number = static_cast<std::uint32_t>(i);
+    const bool shared = std::any_of(def.logicalIndexes.begin(), def.logicalIndexes.end(),
+                                    [&](const LogicalIndexDef& l) { return l.realIndex == realNumber; });
+    std::optional<RealIndexDef> removed;
+    if (!shared && realNumber < def.realIndexes.size()) {
+        removed = def.realIndexes[realNumber];
+        def.realIndexes.erase(def.realIndexes.begin() + realNumber);
+        for (std::size_t i = 0; i < def.realIndexes.size(); ++i) def.realIndexes[i].number = static_cast<std::uint32_t>(i);
+        for (LogicalIndexDef& logical : def.logicalIndexes)
+            if (logical.realIndex > realNumber) --logical.realIndex;
+    }
+
+    Guarded([&] {
+        Pager& pager = m_database.GetPager();
+        if (removed) {
+            for (const PageNo page : UsageMap::Pages(pager, removed->usageMap)) m_allocator->Free(page);
+            DeleteMapRow(pager, *m_allocator, removed->usageMap);
+        }
+        TableDefWriter::Write(pager, *m_allocator, def);
         Forget(tableName);
         m_database.ReloadCatalog();
     });
 }
 
 void DatabaseWriter::AddIndex(std::u16string_view tableName, const IndexSpec& spec) {
-    const CatalogEntry* entry = m_database.GetCatalog().FindTable(tableName);
-    if (!entry) throw Error("There is no table named " + Quoted(tableName));
-    if (entry->IsSystem()) throw Error("The system table " + Quoted(tableName) + " cannot be changed");
+    ChangeableTable(tableName);
     TableDef def = Definition(tableName);
     const std::size_t realBefore = def.realIndexes.size();
     const std::uint32_t real = IndexLayout::Add(def, spec);

@@ -1,5 +1,6 @@
-// The write side of an open database: schema changes (create table, drop
-// table, add column) and row changes through one TableWriter per table.
+// The write side of an open database: schema changes (create and drop
+// tables, add and drop columns and indexes) and row changes through one
+// TableWriter per table.
 //
 // Registering a table (jet-format.md 9.4): the TDEF page is allocated first
 // (its number is the table's object id), then one data page holding the
@@ -10,6 +11,17 @@
 // entry on the "Tables" container, as Access writes them: rights 0xFFEFF,
 // skipping the SID whose container rights are 0xF00FE. The catalog indexes
 // are then rebuilt.
+//
+// Column properties Access keeps in the catalog row's property blob
+// (MSysObjects.LvProp, jet-format.md 9.5) follow the table: a new table gets
+// "Required" for its required columns, an added column adds to the blob
+// and a dropped column leaves it; every other property is kept as it was.
+//
+// Dropping a column rewrites only the definition, as Access does: the other
+// columns keep their numbers, fixed offsets and variable slots (rows already
+// written are left as they are and still read correctly; the maximum column
+// count never decreases). Dropping an index frees its pages when no other
+// logical index shares its B-tree.
 //
 // Changes stay in the page cache until Commit(); when a schema change fails
 // half-way, it is undone through a pager savepoint (work before it stays), so
@@ -35,9 +47,14 @@ public:
     void CreateTable(const TableSpec& spec);
     void DropTable(std::u16string_view name);
     void AddColumn(std::u16string_view table, const ColumnSpec& spec);
+    // Refused (nothing changes) for the only column and for a column an index uses.
+    void DropColumn(std::u16string_view table, std::u16string_view column);
     // Adds an index (or primary key) to a table and fills it from the rows
     // already there; refused (nothing changes) if the rows break it.
     void AddIndex(std::u16string_view table, const IndexSpec& spec);
+    // Refused for tables with relationships (their indexes are numbered from
+    // the other table too).
+    void DropIndex(std::u16string_view table, std::u16string_view index);
 
     // The writer of a table, kept for the life of this object.
     TableWriter& Table(std::u16string_view name);
@@ -68,6 +85,8 @@ private:
     };
 
     OpenTable& Open(std::u16string_view name);
+    const CatalogEntry& ChangeableTable(std::u16string_view name) const;
+    void WriteProperties(const CatalogEntry& entry, const PropertyMap& properties);
     void Forget(std::u16string_view name);
     void ReloadAfterUndo();
     void RebuildCatalogIndexes();

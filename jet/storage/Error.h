@@ -42,19 +42,23 @@ public:
 // or field; the store stays as it was before the change.
 class ConstraintViolation : public Error {
 public:
-    ConstraintViolation(const std::string& message, const std::string& table,
-                        const std::string& indexOrField)
-        : Error(message), m_table(table), m_indexOrField(indexOrField) {}
+    enum class Kind { DuplicateKey, NullKey };
+
+    ConstraintViolation(const std::string& message, const std::string& table, const std::string& indexOrField,
+                        Kind kind = Kind::DuplicateKey)
+        : Error(message), m_table(table), m_indexOrField(indexOrField), m_kind(kind) {}
     // As the index layer raises it: the index and the message.
-    ConstraintViolation(std::string indexName, const std::string& message)
-        : Error(message), m_indexOrField(std::move(indexName)) {}
+    ConstraintViolation(std::string indexName, const std::string& message, Kind kind = Kind::DuplicateKey)
+        : Error(message), m_indexOrField(std::move(indexName)), m_kind(kind) {}
     const std::string& IndexName() const { return m_indexOrField; }
     const std::string& Table() const { return m_table; }
     const std::string& IndexOrField() const { return m_indexOrField; }
+    Kind GetKind() const { return m_kind; }
 
 private:
     std::string m_table;
     std::string m_indexOrField;
+    Kind m_kind = Kind::DuplicateKey;
 };
 
 } // namespace jet

@@ -1,5 +1,6 @@
 #include "PropertyMap.h"
 
+#include "ByteWriter.h"
 #include "RowCodec.h"
 #include "TableDef.h"
 
@@ -42,6 +43,15 @@ Value DecodeValue(const PageView& view, std::size_t offset, std::size_t length, 
 }
 
 } // namespace
+
+Property Property::YesNo(std::u16string name, bool value) {
+    Property property;
+    property.name = std::move(name);
+    property.typeCode = static_cast<std::uint8_t>(ColumnType::Boolean);
+    property.value = value;
+    property.stored = {static_cast<std::uint8_t>(value ? 1 : 0)};
+    return property;
+}
 
 const Property* PropertySet::Find(std::u16string_view name) const {
     for (const auto& p : properties)
@@ -88,13 +98,21 @@ PropertyMap PropertyMap::Parse(const PageView& blob) {
                 const std::uint16_t valueLength = blob.U16At(at + 6);
                 if (nameIndex >= names.size()) blob.Fail(at + 4, "property refers to an unknown name");
                 if (kRecordHeaderSize + valueLength > recordLength) blob.Fail(at + 6, "property value runs past its record");
-                set.properties.push_back(
-                    {names[nameIndex], typeCode, DecodeValue(blob, at + kRecordHeaderSize, valueLength, typeCode)});
+                Property property;
+                property.name = names[nameIndex];
+                property.typeCode = typeCode;
+                property.ddlFlag = blob.U8At(at + 2);
+                property.value = DecodeValue(blob, at + kRecordHeaderSize, valueLength, typeCode);
+                const auto stored = blob.BytesAt(at + kRecordHeaderSize, valueLength);
+                property.stored.assign(stored.begin(), stored.end());
+                set.properties.push_back(std::move(property));
                 at += recordLength;
             }
             map.m_sets.push_back(std::move(set));
+        } else {
+            const auto whole = blob.BytesAt(pos, blockLength);
+            map.m_otherBlocks.emplace_back(whole.begin(), whole.end());
         }
-        // Other block types are skipped.
         pos = end;
     }
     return map;
@@ -117,6 +135,80 @@ bool PropertyMap::ColumnFlag(std::u16string_view columnName, std::u16string_view
     if (!p) return false;
     if (auto b = std::get_if<bool>(&p->value)) return *b;
     return false;
+}
+
+void PropertyMap::SetColumnProperty(std::u16string_view columnName, Property property) {
+    PropertySet* set = nullptr;
+    for (auto& candidate : m_sets)
+        if (!candidate.target.empty() && SameName(candidate.target, columnName)) set = &candidate;
+    if (!set) {
+        m_sets.push_back({std::u16string(columnName), {}});
+        set = &m_sets.back();
+    }
+    for (auto& existing : set->properties) {
+        if (SameName(existing.name, property.name)) {
+            property.name = existing.name; // keep the spelling already in the file
+            existing = std::move(property);
+            return;
+        }
+    }
+    set->properties.push_back(std::move(property));
+}
+
+void PropertyMap::RemoveColumn(std::u16string_view columnName) {
+    std::erase_if(m_sets, [&](const PropertySet& set) { return !set.target.empty() && SameName(set.target, columnName); });
+}
+
+namespace {
+
+void PutUtf16(ByteWriter& out, std::u16string_view text) {
+    for (const char16_t c : text) out.U16(static_cast<std::uint16_t>(c));
+}
+
+} // namespace
+
+Bytes PropertyMap::ToBlob() const {
+    if (Empty()) return {};
+    std::vector<std::u16string> names;
+    auto nameIndex = [&](const std::u16string& name) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return i;
+        names.push_back(name);
+        return names.size() - 1;
+    };
+    for (const PropertySet& set : m_sets)
+        for (const Property& p : set.properties) nameIndex(p.name);
+
+    ByteWriter out;
+    out.Bytes(kSignature);
+    const std::size_t namesStart = out.Size();
+    out.U32(0);
+    out.U16(kBlockNames);
+    for (const std::u16string& name : names) {
+        out.U16(static_cast<std::uint16_t>(2 * name.size()));
+        PutUtf16(out, name);
+    }
+    out.PatchU32(namesStart, static_cast<std::uint32_t>(out.Size() - namesStart));
+
+    for (const PropertySet& set : m_sets) {
+        const std::size_t blockStart = out.Size();
+        out.U32(0);
+        out.U16(set.target.empty() ? kBlockObject : kBlockColumn);
+        out.U32(static_cast<std::uint32_t>(6 + 2 * set.target.size()));
+        out.U16(static_cast<std::uint16_t>(2 * set.target.size()));
+        PutUtf16(out, set.target);
+        for (const Property& p : set.properties) {
+            out.U16(static_cast<std::uint16_t>(kRecordHeaderSize + p.stored.size()));
+            out.U8(p.ddlFlag);
+            out.U8(p.typeCode);
+            out.U16(static_cast<std::uint16_t>(nameIndex(p.name)));
+            out.U16(static_cast<std::uint16_t>(p.stored.size()));
+            out.Bytes(p.stored);
+        }
+        out.PatchU32(blockStart, static_cast<std::uint32_t>(out.Size() - blockStart));
+    }
+    for (const Bytes& block : m_otherBlocks) out.Bytes(block);
+    return out.Take();
 }
 
 } // namespace jet

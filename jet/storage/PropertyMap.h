@@ -14,6 +14,12 @@
 // 1-byte column type code, 2-byte name index, 2-byte value length, value}.
 // Values use the row encodings; Yes/No is one byte (non-zero = true), text is
 // plain UTF-16LE.
+//
+// Writing (ToBlob) keeps what was read: every record's DDL flag and value
+// bytes are written back unchanged, blocks of other types are carried over,
+// and the name list is rebuilt from the names still in use. Access writes
+// the "Required" column property with DDL flag 1 and a one-byte value 01/00
+// (checked on nwind.mdb and V2000_no-password.mdb).
 #pragma once
 
 #include "PageView.h"
@@ -26,9 +32,16 @@
 namespace jet {
 
 struct Property {
+    static constexpr std::uint8_t kDdl = 0x01; // set through the engine (Required, ...)
+
     std::u16string name;
     std::uint8_t typeCode = 0;
     Value value;
+    std::uint8_t ddlFlag = kDdl;
+    Bytes stored; // the value bytes as they are written
+
+    // A Yes/No property as Access writes it.
+    static Property YesNo(std::u16string name, bool value);
 };
 
 struct PropertySet {
@@ -49,11 +62,22 @@ public:
     const PropertySet* Column(std::u16string_view columnName) const;
     // A Yes/No property of a column (false when absent).
     bool ColumnFlag(std::u16string_view columnName, std::u16string_view property) const;
+    bool Empty() const { return m_sets.empty() && m_otherBlocks.empty(); }
+
+    // Sets (adds or replaces) a property of a column, adding the column's set
+    // when it has none.
+    void SetColumnProperty(std::u16string_view columnName, Property property);
+    // Forgets every property of a column (it was dropped).
+    void RemoveColumn(std::u16string_view columnName);
+
+    // The blob for LvProp, "MR2" form; empty when there is nothing to keep.
+    Bytes ToBlob() const;
 
 private:
     const PropertySet* ForTarget(std::u16string_view target) const;
 
     std::vector<PropertySet> m_sets;
+    std::vector<Bytes> m_otherBlocks; // blocks of unknown types, whole, as read
 };
 
 } // namespace jet

@@ -140,9 +140,12 @@ Value RowCodec::DecodeColumn(const PageView& row, const ColumnDef& column, const
 
 Value RowCodec::DecodeWithLayout(const PageView& row, const RowLayout& layout, const ColumnDef& column,
                                  const LongValues& longValues) const {
-    if (column.columnNumber >= layout.columnCount) return Null{};
+    // A row written before the column was added: a Yes/No column reads No
+    // there (its value is its null-mask bit, and Yes/No is never Null).
+    const bool isYesNo = column.typeCode == static_cast<std::uint8_t>(ColumnType::Boolean) && !column.IsCalculated();
+    if (column.columnNumber >= layout.columnCount) return isYesNo ? Value{false} : Value{Null{}};
     const bool present = (row.U8At(layout.nullMaskOffset + column.columnNumber / 8) >> (column.columnNumber % 8)) & 1;
-    if (column.typeCode == static_cast<std::uint8_t>(ColumnType::Boolean) && !column.IsCalculated()) return present;
+    if (isYesNo) return present;
     if (!present) return Null{};
     if (column.IsFixed()) return DecodeFixed(row, column);
 

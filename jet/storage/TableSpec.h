@@ -23,6 +23,9 @@ struct ColumnSpec {
     // Text and Memo: let values use the compressed one-byte form (Access's
     // "Unicode Compression" property, on by default in Access).
     bool compressedUnicode = true;
+    // Access's "Required" property: the column refuses Null. It is kept in the
+    // table's property blob, not in the table definition; callers enforce it.
+    bool required = false;
 };
 
 // An index as Access's table designer offers it. Primary key implies unique

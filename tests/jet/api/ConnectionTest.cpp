@@ -267,23 +267,22 @@ TEST(ConnectionOpenTest, RefusesWhatItCannotOpen) {
     EXPECT_THROW(connection.Execute(u"select 1"), Error);
 }
 
-TEST(ConnectionOpenTest, UnsupportedSchemaChangesSayNotSupportedYet) {
+// NOT NULL, CREATE INDEX on filled tables and the DROPs work on files
+// (FileSchemaChangeTest); an index the engine cannot build keys for is
+// refused with a clear message and leaves the table as it was.
+TEST(ConnectionOpenTest, IndexOnTextBeyondLatin1IsRefusedWithoutChange) {
     ScratchDir scratch;
     Connection connection;
     OpenFile(connection, scratch.File("u.mdb"));
-    connection.Execute(u"create table T (a long, b long)");
-    connection.Execute(u"insert into T values (1, 2)");
-    const char* statements[] = {"create index ix on T (a)",
-                                "alter table T drop column b", "create table R (a long not null)"};
-    for (const char* statement : statements) {
-        SCOPED_TRACE(statement);
-        try {
-            connection.Execute(U(statement));
-            ADD_FAILURE() << "ran";
-        } catch (const Error& error) {
-            EXPECT_NE(std::string(error.what()).find("not supported yet"), std::string::npos) << error.what();
-        }
+    connection.Execute(u"create table T (a long, s text(10))");
+    connection.Execute(u"insert into T values (1, '\u03A9mega')");
+    try {
+        connection.Execute(u"create index ix on T (s)");
+        ADD_FAILURE() << "ran";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("outside U+0000 to U+00FF"), std::string::npos) << error.what();
     }
+    EXPECT_TRUE(Lines(*connection.GetMetadata("Indexes", {{"TABLE_NAME", u"T"}})).empty());
     EXPECT_EQ(QueryLines(connection, "select count(*) from T"), std::vector<std::string>{"1"});
 }
 

@@ -12,12 +12,6 @@
 namespace jet::test {
 namespace {
 
-std::string CopySample(const ScratchDir& scratch, const std::string& name) {
-    const std::string target = scratch.File(name);
-    std::filesystem::copy_file(std::string(LARKSPAN_SAMPLES_DIR) + "/" + name, target);
-    return target;
-}
-
 void OpenReadOnly(Connection& connection, const std::string& path, const std::u16string& password = {}) {
     ConnectionOptions options;
     options.database = path;

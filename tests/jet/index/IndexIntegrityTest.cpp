@@ -8,6 +8,7 @@
 #include "DatabaseCreator.h"
 #include "DatabaseWriter.h"
 #include "Index.h"
+#include "IndexTestSupport.h"
 #include "OleDate.h"
 #include "TableScan.h"
 #include "Utf8.h"
@@ -375,33 +376,7 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, IndexIntegrityTest, testing::Values("items
 namespace jet {
 namespace {
 
-// Every index of the table, walked whole, equals its rows in key order.
-void ExpectIndexesMatchRows(const Database& db, const TableDef& def) {
-    for (const RealIndexDef& index : def.realIndexes) {
-        SCOPED_TRACE("index " + std::to_string(index.number));
-        const KeyEncoder encoder(def, index, db.GetFormat());
-        std::vector<KeyBytes> expected;
-        TableScan scan(db.GetPager(), def, db.GetFormat());
-        while (scan.Next()) {
-            std::vector<Value> values;
-            scan.ReadValues(values);
-            if (index.IgnoresNulls() && encoder.AllNull(values)) continue;
-            KeyBytes key;
-            encoder.Encode(values, key);
-            index_entry::AppendRowPointer(key, scan.Current());
-            expected.push_back(std::move(key));
-        }
-        std::sort(expected.begin(), expected.end());
-        std::vector<KeyBytes> stored;
-        IndexTree tree(const_cast<Pager&>(db.GetPager()), nullptr, def, index);
-        ASSERT_NO_THROW(tree.Check([&](std::span<const std::uint8_t> key, RowPointer row) {
-            KeyBytes entry(key.begin(), key.end());
-            index_entry::AppendRowPointer(entry, row);
-            stored.push_back(std::move(entry));
-        }));
-        ASSERT_EQ(stored, expected);
-    }
-}
+using test::ExpectIndexesMatchRows;
 
 TEST(CreateIndexTest, AnIndexAddedToATableWithRowsIsBuiltFromThem) {
     EnableIndexMaintenance();

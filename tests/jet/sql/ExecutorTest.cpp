@@ -1,7 +1,9 @@
 // Statements that must fail do so with one clear message and leave the
 // store exactly as it was; DDL, INSERT ... SELECT and transactions behave
-// as in Access.
+// as in Access. The fixture's cases run in memory and on new .mdb and
+// .accdb files.
 #include "SqlTestSupport.h"
+#include "TestStores.h"
 
 namespace jet::sql::test {
 namespace {
@@ -11,7 +13,7 @@ const char* const kDuplicate =
     "index, primary key, or relationship. Change the data in the field or fields that contain duplicate data, remove "
     "the index, or redefine the index to permit duplicate entries and try again.";
 
-class ExecutorTest : public ::testing::Test {
+class ExecutorTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
         Exec(executor, "create table Items (ID long primary key, Name text(20) not null, Price currency, "
@@ -22,7 +24,8 @@ protected:
         Exec(executor, "insert into Items (ID, Name) values (3, 'Pad')");
     }
 
-    MemoryStore store;
+    TestStore holder{GetParam()};
+    TableStore& store = holder.Get();
     Executor executor{store};
 };
 
@@ -110,7 +113,7 @@ const FailureCase kFailures[] = {
      "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'."},
 };
 
-TEST_F(ExecutorTest, FailuresGiveOneMessageAndChangeNothing) {
+TEST_P(ExecutorTest, FailuresGiveOneMessageAndChangeNothing) {
     for (const auto& c : kFailures) {
         SCOPED_TRACE(c.sql);
         const std::string before = Dump(store);
@@ -120,7 +123,7 @@ TEST_F(ExecutorTest, FailuresGiveOneMessageAndChangeNothing) {
     }
 }
 
-TEST_F(ExecutorTest, AtMost32TablesInAQuery) {
+TEST_P(ExecutorTest, AtMost32TablesInAQuery) {
     std::string sql = "select count(*) from Items a0";
     for (int i = 1; i < 32; ++i) sql += ", Items a" + std::to_string(i);
     // 32 tables plan fine (the rows are not pulled: 3^32 of them); 33 do not.
@@ -128,7 +131,7 @@ TEST_F(ExecutorTest, AtMost32TablesInAQuery) {
     EXPECT_EQ(ErrorOf(executor, sql + ", Items a32"), "Query is too complex.");
 }
 
-TEST_F(ExecutorTest, ErrorsPointIntoTheStatement) {
+TEST_P(ExecutorTest, ErrorsPointIntoTheStatement) {
     try {
         executor.ExecuteScript(u"select ID,\n  Nope from Items");
         FAIL() << "no error";
@@ -138,7 +141,7 @@ TEST_F(ExecutorTest, ErrorsPointIntoTheStatement) {
     }
 }
 
-TEST_F(ExecutorTest, ScriptStopsAtTheFailingStatement) {
+TEST_P(ExecutorTest, ScriptStopsAtTheFailingStatement) {
     EXPECT_THROW(executor.ExecuteScript(u"insert into Items (ID, Name) values (7, 'a');\n"
                                         u"insert into Items (ID, Name) values (7, 'b');\n"
                                         u"insert into Items (ID, Name) values (8, 'c')"),
@@ -146,7 +149,7 @@ TEST_F(ExecutorTest, ScriptStopsAtTheFailingStatement) {
     EXPECT_EQ(Query(executor, "select Name from Items where ID >= 7"), std::vector<std::string>{"a"});
 }
 
-TEST_F(ExecutorTest, ScriptReportsEachStatement) {
+TEST_P(ExecutorTest, ScriptReportsEachStatement) {
     std::vector<std::int64_t> affected;
     executor.ExecuteScript(u"update Items set Price = 2 where ID = 1; delete from Items where ID > 1",
                            {}, [&](const Statement&, StatementResult& result) {
@@ -155,14 +158,14 @@ TEST_F(ExecutorTest, ScriptReportsEachStatement) {
     EXPECT_EQ(affected, (std::vector<std::int64_t>{1, 2}));
 }
 
-TEST_F(ExecutorTest, InsertSelectCopiesRowsEvenFromTheSameTable) {
+TEST_P(ExecutorTest, InsertSelectCopiesRowsEvenFromTheSameTable) {
     EXPECT_EQ(Exec(executor, "insert into Items (ID, Name, Price) select ID + 10, Name & '2', Price * 2 from Items"),
               3);
     EXPECT_EQ(Query(executor, "select ID, Name, Price from Items where ID > 10 order by ID"),
               (std::vector<std::string>{"11|Pen2|3", "12|Ink2|6", "13|Pad2|Null"}));
 }
 
-TEST_F(ExecutorTest, UpdateSeesRowsAsTheyWere) {
+TEST_P(ExecutorTest, UpdateSeesRowsAsTheyWere) {
     // Swapping two values in one statement works because SET reads the
     // old row, and the unique index is checked per finished row.
     EXPECT_EQ(Exec(executor, "update Items set Price = Price * 10, Name = UCase(Name) where Price is not null"), 2);
@@ -170,13 +173,13 @@ TEST_F(ExecutorTest, UpdateSeesRowsAsTheyWere) {
               (std::vector<std::string>{"PEN|15", "INK|30", "Pad|Null"}));
 }
 
-TEST_F(ExecutorTest, DeleteWithSubquery) {
+TEST_P(ExecutorTest, DeleteWithSubquery) {
     EXPECT_EQ(Exec(executor, "delete * from Items where ID in (select ID from Items where Code is null)"), 1);
     EXPECT_EQ(Exec(executor, "delete from Items where Price > :limit", Parameters().Set(u"limit", 2.0)), 1);
     EXPECT_EQ(Query(executor, "select Name from Items"), std::vector<std::string>{"Pen"});
 }
 
-TEST_F(ExecutorTest, AlterTableAddsAndDropsColumns) {
+TEST_P(ExecutorTest, AlterTableAddsAndDropsColumns) {
     Exec(executor, "alter table Items add column Qty short");
     Exec(executor, "alter table Items add Stocked yesno");
     Exec(executor, "alter table Items add column Serial text(10) constraint uq_serial unique");
@@ -191,7 +194,7 @@ TEST_F(ExecutorTest, AlterTableAddsAndDropsColumns) {
     EXPECT_EQ(ErrorOf(executor, "insert into Items (ID, Name) values (9, 'PEN')"), kDuplicate);
 }
 
-TEST_F(ExecutorTest, CreateAndDropIndexes) {
+TEST_P(ExecutorTest, CreateAndDropIndexes) {
     Exec(executor, "create index ix_name on Items (Name desc) with ignore null");
     Exec(executor, "drop index ix_name on Items");
     Exec(executor, "create table Codes (Code text(5) primary key, Alt text(5) unique, Other text(5) unique)");
@@ -209,7 +212,7 @@ TEST_F(ExecutorTest, CreateAndDropIndexes) {
     EXPECT_EQ(Dump(store), before);
 }
 
-TEST_F(ExecutorTest, UserTransactions) {
+TEST_P(ExecutorTest, UserTransactions) {
     Exec(executor, "begin transaction");
     Exec(executor, "delete from Items");
     EXPECT_EQ(Query(executor, "select count(*) from Items"), std::vector<std::string>{"0"});
@@ -222,15 +225,17 @@ TEST_F(ExecutorTest, UserTransactions) {
     EXPECT_EQ(Query(executor, "select count(*) from Items"), std::vector<std::string>{"2"});
 }
 
-TEST_F(ExecutorTest, OpenTransactionIsRolledBackWhenTheExecutorGoes) {
+TEST_P(ExecutorTest, OpenTransactionIsRolledBackWhenTheExecutorGoes) {
     {
         Executor session(store);
         Exec(session, "begin transaction");
         Exec(session, "delete from Items");
     }
     EXPECT_EQ(store.TransactionDepth(), 0);
-    EXPECT_EQ(store.RowCount(u"Items"), 3u);
+    EXPECT_EQ(Query(executor, "select count(*) from Items"), std::vector<std::string>{"3"});
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, ExecutorTest, ::testing::ValuesIn(kStoreKinds), StoreKindName);
 
 // Counts how rows are read, to show which statements use an index.
 class CountingStore : public MemoryStore {
@@ -283,7 +288,7 @@ TEST(IndexUseTest, KeyLookupsAndRangesReadThroughTheIndex) {
     }
 }
 
-TEST_F(ExecutorTest, IndexLookupGivesTheSameRowsAsAScan) {
+TEST_P(ExecutorTest, IndexLookupGivesTheSameRowsAsAScan) {
     // Key values of another type are converted before the lookup; a Null
     // key finds nothing; an unconvertible one reports as a scan would.
     EXPECT_EQ(Query(executor, "select Name from Items where ID = 2.0"), std::vector<std::string>{"Ink"});

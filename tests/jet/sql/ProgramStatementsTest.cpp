@@ -2,8 +2,10 @@
 // load does it: create the target table and its indexes, probe it, load it
 // with parameterised INSERTs (values bound as text, as the writer binds
 // them), update by key, upsert with literal values, empty it (TRUNCATE
-// first, which Access refuses, then DELETE), preview it, drop it.
+// first, which Access refuses, then DELETE), preview it, drop it. Every
+// case runs in memory and on new .mdb and .accdb files.
 #include "SqlTestSupport.h"
+#include "TestStores.h"
 
 namespace jet::sql::test {
 namespace {
@@ -17,9 +19,10 @@ Parameters Texts(std::initializer_list<std::pair<const char16_t*, const char16_t
     return p;
 }
 
-class ProgramStatementsTest : public ::testing::Test {
+class ProgramStatementsTest : public ::testing::TestWithParam<StoreKind> {
 protected:
-    MemoryStore store;
+    TestStore holder{GetParam()};
+    TableStore& store = holder.Get();
     Executor executor{store};
 
     void CreateTarget() {
@@ -29,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(ProgramStatementsTest, CreateTableAsGenerated) {
+TEST_P(ProgramStatementsTest, CreateTableAsGenerated) {
     CreateTarget();
     const auto table = store.FindTable(u"t");
     ASSERT_TRUE(table);
@@ -46,7 +49,7 @@ TEST_F(ProgramStatementsTest, CreateTableAsGenerated) {
     EXPECT_TRUE(table->indexes[0].primaryKey);
 }
 
-TEST_F(ProgramStatementsTest, EveryOfferedTypeNameCreates) {
+TEST_P(ProgramStatementsTest, EveryOfferedTypeNameCreates) {
     // The type names the create-table dialog offers and the type maps
     // produce, after the DDL mapping (AutoNumber -> Counter, ...).
     const char* types[] = {"Text(255)", "Memo",     "Number",  "Integer", "DateTime", "Date",
@@ -62,7 +65,7 @@ TEST_F(ProgramStatementsTest, EveryOfferedTypeNameCreates) {
     EXPECT_EQ(store.FindTable(u"AllTypes")->columns.size(), std::size(types) + 1);
 }
 
-TEST_F(ProgramStatementsTest, IndexStatements) {
+TEST_P(ProgramStatementsTest, IndexStatements) {
     CreateTarget();
     Exec(executor, "create unique index Name_idx on [T] ([Name])");
     Exec(executor, "create index Multi on [T] ([Name],[Order Date])");
@@ -72,7 +75,7 @@ TEST_F(ProgramStatementsTest, IndexStatements) {
     EXPECT_EQ(table->indexes[2].columns.size(), 2u);
 }
 
-TEST_F(ProgramStatementsTest, LoadUpdateUpsertReplaceDrop) {
+TEST_P(ProgramStatementsTest, LoadUpdateUpsertReplaceDrop) {
     CreateTarget();
     // Schema probe and count.
     EXPECT_TRUE(Query(executor, "select * from [T] where 1=0").empty());
@@ -127,7 +130,7 @@ TEST_F(ProgramStatementsTest, LoadUpdateUpsertReplaceDrop) {
     EXPECT_FALSE(store.FindTable(u"T"));
 }
 
-TEST_F(ProgramStatementsTest, CommitEveryThousandRows) {
+TEST_P(ProgramStatementsTest, CommitEveryThousandRows) {
     CreateTarget();
     const std::string insert = "insert into [T] ([id],[Name]) \r\n  values (:p_id_0,:p_Name_0) ";
     Exec(executor, "begin transaction");
@@ -140,11 +143,11 @@ TEST_F(ProgramStatementsTest, CommitEveryThousandRows) {
         }
     }
     Exec(executor, "rollback"); // the last 500 are dropped
-    EXPECT_EQ(store.RowCount(u"T"), 2000u);
+    EXPECT_EQ(Query(executor, "select count(*) from [T]"), std::vector<std::string>{"2000"});
     EXPECT_EQ(executor.OpenTransactions(), 0);
 }
 
-TEST_F(ProgramStatementsTest, FailedRecordLeavesTransactionUsable) {
+TEST_P(ProgramStatementsTest, FailedRecordLeavesTransactionUsable) {
     CreateTarget();
     Exec(executor, "begin transaction");
     Exec(executor, "insert into [T] ([id],[Name]) values (1,'a')");
@@ -153,6 +156,8 @@ TEST_F(ProgramStatementsTest, FailedRecordLeavesTransactionUsable) {
     Exec(executor, "commit");
     EXPECT_EQ(Query(executor, "select [Name] from [T] order by [id]"), (std::vector<std::string>{"a", "b"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, ProgramStatementsTest, ::testing::ValuesIn(kStoreKinds), StoreKindName);
 
 TEST(SqlHeaderExample, RunsAsDocumented) {
     // The example at the top of Sql.h, kept compiling and working here.

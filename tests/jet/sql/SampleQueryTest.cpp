@@ -2,13 +2,15 @@
 // worked out by hand from how Access evaluates the query (letter case
 // ignored in text comparison and sorting, Nulls first in ascending order,
 // TOP keeping ties, Null never matching a comparison), not copied from
-// the engine's output.
+// the engine's output. The suite runs on every store: in memory and in
+// new .mdb and .accdb files.
 #include "SqlTestSupport.h"
+#include "TestStores.h"
 
 namespace jet::sql::test {
 namespace {
 
-class SampleQueryTest : public ::testing::Test {
+class SampleQueryTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
         Exec(executor, "create table Customers (CustomerID counter constraint pk primary key, "
@@ -26,8 +28,8 @@ protected:
         Exec(executor, "insert into Orders values (14, 9, #2022-01-01#, 5, True)");
     }
 
-    MemoryStore store;
-    Executor executor{store};
+    TestStore store{GetParam()};
+    Executor executor{store.Get()};
 };
 
 struct QueryCase {
@@ -138,7 +140,7 @@ const QueryCase kQueries[] = {
     {"datediff in where", "select OrderID from Orders where DateDiff('d', #2020-02-01#, OrderDate) = 43", {"11"}},
 };
 
-TEST_F(SampleQueryTest, QueriesGiveTheResultsAccessGives) {
+TEST_P(SampleQueryTest, QueriesGiveTheResultsAccessGives) {
     for (const auto& c : kQueries) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> rows;
@@ -154,7 +156,7 @@ TEST_F(SampleQueryTest, QueriesGiveTheResultsAccessGives) {
     }
 }
 
-TEST_F(SampleQueryTest, ColumnNamesFollowAccess) {
+TEST_P(SampleQueryTest, ColumnNamesFollowAccess) {
     auto names = [&](const char16_t* sql) {
         auto result = executor.ExecuteScript(sql);
         std::vector<std::string> out;
@@ -171,7 +173,7 @@ TEST_F(SampleQueryTest, ColumnNamesFollowAccess) {
                                         "OrderDate", "Amount", "Shipped"}));
 }
 
-TEST_F(SampleQueryTest, SchemaProbeReportsColumnTypes) {
+TEST_P(SampleQueryTest, SchemaProbeReportsColumnTypes) {
     auto result = executor.ExecuteScript(u"select * from [Orders] where 1=0");
     const auto& columns = result.rows->Columns();
     ASSERT_EQ(columns.size(), 5u);
@@ -182,7 +184,7 @@ TEST_F(SampleQueryTest, SchemaProbeReportsColumnTypes) {
     EXPECT_FALSE(result.rows->Next());
 }
 
-TEST_F(SampleQueryTest, ParametersBindByNameAndPosition) {
+TEST_P(SampleQueryTest, ParametersBindByNameAndPosition) {
     Parameters p;
     p.Set(u"city", std::u16string(u"BERLIN"));
     EXPECT_EQ(Query(executor, "select Name from Customers where City = :city order by Name", p),
@@ -193,13 +195,15 @@ TEST_F(SampleQueryTest, ParametersBindByNameAndPosition) {
               (std::vector<std::string>{"11", "12", "13"}));
 }
 
-TEST_F(SampleQueryTest, CursorStreamsRowsWithoutOrder) {
+TEST_P(SampleQueryTest, CursorStreamsRowsWithoutOrder) {
     // A cursor opened on a plain scan reads rows as it is pulled: stopping
     // after the first row leaves the rest unread and is no error.
     auto result = executor.ExecuteScript(u"select OrderID from Orders");
     ASSERT_TRUE(result.rows->Next());
     EXPECT_EQ(RenderRow(result.rows->Current()), "10");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, SampleQueryTest, ::testing::ValuesIn(kStoreKinds), StoreKindName);
 
 } // namespace
 } // namespace jet::sql::test

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -145,6 +146,25 @@ std::string MdbSchema(const std::string& path) {
     CommandResult r = RunCommand({"mdb-schema", path});
     if (r.exitCode != 0) throw std::runtime_error("mdb-schema failed on " + path + ": " + r.err);
     return r.out;
+}
+
+PropertyListing MdbProp(const std::string& path, const std::string& table) {
+    CommandResult r = RunCommand({"mdb-prop", path, table});
+    if (r.exitCode != 0) throw std::runtime_error("mdb-prop failed on " + path + " " + table + ": " + r.err);
+    // "name: X" (or "(none)" for the table) starts a set, "\tKey: value" lines follow.
+    PropertyListing sets;
+    std::istringstream in(r.out);
+    std::string line, target;
+    while (std::getline(in, line)) {
+        if (line.rfind("name: ", 0) == 0) {
+            target = line.substr(6) == "(none)" ? "" : line.substr(6);
+            sets[target];
+        } else if (!line.empty() && line[0] == '\t') {
+            const auto colon = line.find(": ");
+            if (colon != std::string::npos) sets[target][line.substr(1, colon - 1)] = line.substr(colon + 2);
+        }
+    }
+    return sets;
 }
 
 Json MdbReaderDump(const std::string& path, const MdbReaderOptions& options) {

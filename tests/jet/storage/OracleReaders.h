@@ -6,6 +6,7 @@
 
 #include "MiniJson.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ ExportedTable MdbExport(const std::string& path, const std::string& table);
 
 // mdb-schema's DDL text for the whole file.
 std::string MdbSchema(const std::string& path);
+
+// mdb-prop's view of a table's property blob: target ("" = the table itself,
+// else a column name) -> property name -> value as mdb-prop prints it
+// (Yes/No as "yes"/"no"). Throws std::runtime_error if mdb-prop fails.
+using PropertyListing = std::map<std::string, std::map<std::string, std::string>>;
+PropertyListing MdbProp(const std::string& path, const std::string& table);
 
 struct MdbReaderOptions {
     std::string table;    // only this table (with its rows); empty = all user tables

@@ -6,27 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
 
 namespace jet {
 namespace {
-
-// mdb-prop's text: "name: X" (or "(none)" for the table), then "\tKey: value".
-std::map<std::string, std::map<std::string, std::string>> ParseMdbProp(const std::string& text) {
-    std::map<std::string, std::map<std::string, std::string>> sets;
-    std::istringstream in(text);
-    std::string line, target;
-    while (std::getline(in, line)) {
-        if (line.rfind("name: ", 0) == 0) {
-            target = line.substr(6) == "(none)" ? "" : line.substr(6);
-        } else if (!line.empty() && line[0] == '\t') {
-            const auto colon = line.find(": ");
-            if (colon != std::string::npos) sets[target][line.substr(1, colon - 1)] = line.substr(colon + 2);
-        }
-    }
-    return sets;
-}
 
 // Our value as mdb-prop prints it, or nothing for forms it prints differently.
 std::optional<std::string> AsMdbProp(const Value& value) {
@@ -47,9 +29,7 @@ TEST(PropertyMapTest, MatchesMdbPropOnEverySample) {
             if (entry->IsSystem()) continue;
             const std::string table = ToUtf8(entry->name);
             SCOPED_TRACE(std::string(file) + " " + table);
-            auto r = test::RunCommand({"mdb-prop", path, table});
-            ASSERT_EQ(r.exitCode, 0) << r.err;
-            const auto theirs = ParseMdbProp(r.out);
+            const test::PropertyListing theirs = test::MdbProp(path, table);
             const PropertyMap ours = db->GetCatalog().PropertiesOf(*entry);
             ASSERT_EQ(ours.Sets().size(), theirs.size());
             for (const PropertySet& set : ours.Sets()) {
@@ -81,6 +61,61 @@ TEST(PropertyMapTest, ReadsColumnProperties) {
     EXPECT_TRUE(map.ColumnFlag(u"Asset No", u"UnicodeCompression"));
     EXPECT_FALSE(map.ColumnFlag(u"No Such Column", u"Required"));
     EXPECT_EQ(map.Object()->Find(u"DatasheetFontName")->value, Value(std::u16string(u"Arial")));
+}
+
+PropertyMap Reparse(const PropertyMap& map) {
+    return PropertyMap::Parse(PageView(map.ToBlob(), MakePageNo(3), std::make_shared<const std::string>("p.mdb")));
+}
+
+// Every property of every set, with its DDL flag and stored bytes.
+std::vector<std::string> Describe(const PropertyMap& map) {
+    std::vector<std::string> out;
+    for (const PropertySet& set : map.Sets())
+        for (const Property& p : set.properties) {
+            std::string line = ToUtf8(set.target) + "." + ToUtf8(p.name) + " type " + std::to_string(p.typeCode) +
+                               " ddl " + std::to_string(p.ddlFlag) + " bytes";
+            for (std::uint8_t b : p.stored) line += " " + std::to_string(b);
+            out.push_back(line);
+        }
+    return out;
+}
+
+TEST(PropertyMapTest, WritesBackWhatItRead) {
+    const char* files[] = {"testV2000.mdb", "testV2007.accdb", "ASampleDatabase.accdb", "V2000_no-password.mdb"};
+    for (const char* file : files) {
+        auto db = Database::Open(std::string(LARKSPAN_SAMPLES_DIR) + "/" + file);
+        for (const CatalogEntry* entry : db->GetCatalog().Tables()) {
+            if (entry->IsSystem()) continue;
+            SCOPED_TRACE(std::string(file) + " " + ToUtf8(entry->name));
+            const PropertyMap read = db->GetCatalog().PropertiesOf(*entry);
+            const PropertyMap again = Reparse(read);
+            EXPECT_EQ(Describe(again), Describe(read));
+            ASSERT_EQ(again.Sets().size(), read.Sets().size());
+            for (std::size_t i = 0; i < read.Sets().size(); ++i)
+                EXPECT_EQ(again.Sets()[i].target, read.Sets()[i].target);
+        }
+    }
+}
+
+TEST(PropertyMapTest, SetsAndRemovesColumnProperties) {
+    auto db = Database::Open(std::string(LARKSPAN_SAMPLES_DIR) + "/testV2007.accdb");
+    PropertyMap map = db->GetCatalog().PropertiesOf(*db->GetCatalog().FindTable(u"Table1"));
+    const std::size_t setsBefore = map.Sets().size();
+    map.SetColumnProperty(u"a", Property::YesNo(u"required", true)); // replaces A's "Required: no"
+    map.SetColumnProperty(u"New", Property::YesNo(u"Required", true));
+    map.RemoveColumn(u"B");
+    const PropertyMap again = Reparse(map);
+    EXPECT_EQ(again.Sets().size(), setsBefore);
+    EXPECT_TRUE(again.ColumnFlag(u"A", u"Required"));
+    EXPECT_TRUE(again.ColumnFlag(u"New", u"Required"));
+    EXPECT_EQ(again.Column(u"B"), nullptr);
+    EXPECT_EQ(again.Column(u"A")->properties.size(), map.Column(u"A")->properties.size());
+    EXPECT_NE(again.Column(u"A")->Find(u"GUID"), nullptr);
+    ASSERT_NE(again.Object(), nullptr);
+    EXPECT_NE(again.Object()->Find(u"NameMap"), nullptr);
+
+    // A map with nothing in it is no blob at all (LvProp stays Null).
+    EXPECT_TRUE(PropertyMap().ToBlob().empty());
 }
 
 TEST(PropertyMapTest, RejectsMalformedBlobs) {
