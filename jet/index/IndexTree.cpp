@@ -67,38 +67,38 @@ IndexCursor::IndexCursor(const Pager& pager, PageNo root) : m_pager(pager), m_ro
 bool IndexCursor::SettleForward() {
     // Past the end of this leaf: follow the chain to the next non-empty leaf.
     std::size_t hops = 0;
-    while (m_pos >= m_page.Count()) {
-        if (m_page.next == 0) return m_valid = false;
-        if (++hops > m_pager.PageCount()) throw CorruptFile(m_pager.Path(), m_page.next, 0, "index leaf chain loops");
-        IndexPage::Read(m_pager.Read(MakePageNo(m_page.next)), m_page);
-        if (!m_page.leaf) throw CorruptFile(m_pager.Path(), ToU32(m_page.pageNo), 0, "index leaf chain reaches a node page");
+    while (m_pos >= m_page->Count()) {
+        if (m_page->next == 0) return m_valid = false;
+        if (++hops > m_pager.PageCount()) throw CorruptFile(m_pager.Path(), m_page->next, 0, "index leaf chain loops");
+        m_page = IndexPage::Load(m_pager, MakePageNo(m_page->next));
+        if (!m_page->leaf) throw CorruptFile(m_pager.Path(), ToU32(m_page->pageNo), 0, "index leaf chain reaches a node page");
         m_pos = 0;
     }
     return m_valid = true;
 }
 
 bool IndexCursor::First() {
-    IndexPage::Read(m_pager.Read(m_root), m_page);
-    for (std::size_t depth = 0; !m_page.leaf; ++depth) {
+    m_page = IndexPage::Load(m_pager, m_root);
+    for (std::size_t depth = 0; !m_page->leaf; ++depth) {
         if (depth > kMaxDepth) throw CorruptFile(m_pager.Path(), ToU32(m_root), 0, "index tree too deep (a loop)");
-        const std::uint32_t child = m_page.Count() > 0 ? m_page.Child(0) : m_page.tail;
-        IndexPage::Read(m_pager.Read(MakePageNo(child)), m_page);
+        const std::uint32_t child = m_page->Count() > 0 ? m_page->Child(0) : m_page->tail;
+        m_page = IndexPage::Load(m_pager, MakePageNo(child));
     }
     m_pos = 0;
     return SettleForward();
 }
 
 bool IndexCursor::Seek(const KeyBound& low) {
-    IndexPage::Read(m_pager.Read(m_root), m_page);
-    for (std::size_t depth = 0; !m_page.leaf; ++depth) {
+    m_page = IndexPage::Load(m_pager, m_root);
+    for (std::size_t depth = 0; !m_page->leaf; ++depth) {
         if (depth > kMaxDepth) throw CorruptFile(m_pager.Path(), ToU32(m_root), 0, "index tree too deep (a loop)");
-        const std::size_t i = LowerBoundKey(m_page, low);
+        const std::size_t i = LowerBoundKey(*m_page, low);
         std::uint32_t child;
-        if (i < m_page.Count()) child = m_page.Child(i);
-        else child = m_page.tail != 0 ? m_page.tail : m_page.Child(m_page.Count() - 1);
-        IndexPage::Read(m_pager.Read(MakePageNo(child)), m_page);
+        if (i < m_page->Count()) child = m_page->Child(i);
+        else child = m_page->tail != 0 ? m_page->tail : m_page->Child(m_page->Count() - 1);
+        m_page = IndexPage::Load(m_pager, MakePageNo(child));
     }
-    m_pos = LowerBoundKey(m_page, low);
+    m_pos = LowerBoundKey(*m_page, low);
     if (!SettleForward()) return false;
     // An entry on a later leaf is >= the bound by the tree's order; check anyway.
     while (m_valid) {
@@ -138,8 +138,7 @@ IndexPage& IndexTree::Load(std::uint32_t pageNo) {
     if (it != m_pages.end()) return *it->second;
     if (pageNo == 0 || pageNo >= m_pager.PageCount())
         throw CorruptFile(m_pager.Path(), pageNo, 0, "index page number outside the file");
-    auto page = std::make_unique<IndexPage>();
-    IndexPage::Read(m_pager.Read(MakePageNo(pageNo)), *page);
+    auto page = std::make_shared<IndexPage>(*IndexPage::Load(m_pager, MakePageNo(pageNo)));
     return *m_pages.emplace(pageNo, std::move(page)).first->second;
 }
 
@@ -147,7 +146,7 @@ IndexPage& IndexTree::NewPage(bool leaf) {
     if (!m_allocator) throw Error("internal error: index opened for reading only");
     const PageNo pageNo = m_allocator->Allocate();
     UsageMap::Add(m_pager, *m_allocator, m_index.usageMap, pageNo);
-    auto page = std::make_unique<IndexPage>();
+    auto page = std::make_shared<IndexPage>();
     page->pageNo = pageNo;
     page->leaf = leaf;
     IndexPage& ref = *m_pages.emplace(ToU32(pageNo), std::move(page)).first->second;
@@ -175,10 +174,7 @@ void IndexTree::WriteBack() {
         IndexPage& page = *m_pages.at(pageNo);
         if (!page.leaf) Normalise(page);
     }
-    for (const std::uint32_t pageNo : m_dirty) {
-        WritablePageView view = m_pager.Writable(MakePageNo(pageNo));
-        m_pages.at(pageNo)->Write(view, ToU32(m_table.tdefPage));
-    }
+    for (const std::uint32_t pageNo : m_dirty) IndexPage::Store(m_pager, m_pages.at(pageNo), ToU32(m_table.tdefPage));
     Discard();
 }
 

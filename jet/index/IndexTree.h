@@ -12,8 +12,9 @@
 //  4. No page but the root is empty; every page is listed in the index's
 //     usage map.
 //
-// Changes work on decoded pages held for the duration of one operation and
-// written back (Pager::Writable) at its end:
+// Changes work on copies of the decoded pages, held for the duration of one
+// operation and written back (Pager::Writable) at its end, where they become
+// the pager's cached decoded form of those pages:
 //  * insert: descend by key + row pointer, insert into the leaf; if the entry
 //    became the leaf's last, the parents' entries for it are updated upward
 //    (not through tails, which carry no key). A page that overflows is split:
@@ -63,8 +64,8 @@ public:
     bool Seek(const KeyBound& low);
     bool Next();
     bool Valid() const { return m_valid; }
-    std::span<const std::uint8_t> Key() const { return m_page.Key(m_pos); }
-    RowPointer Row() const { return m_page.Row(m_pos); }
+    std::span<const std::uint8_t> Key() const { return m_page->Key(m_pos); }
+    RowPointer Row() const { return m_page->Row(m_pos); }
     // Whether the current key is within the upper bound.
     bool Within(const KeyBound& high) const;
 
@@ -73,7 +74,7 @@ private:
 
     const Pager& m_pager;
     PageNo m_root;
-    IndexPage m_page;
+    std::shared_ptr<const IndexPage> m_page; // shared with the pager's decoded-page cache
     std::size_t m_pos = 0;
     bool m_valid = false;
 };
@@ -135,7 +136,9 @@ private:
     const TableDef& m_table;
     const RealIndexDef& m_index;
     std::size_t m_pageSize;
-    std::map<std::uint32_t, std::unique_ptr<IndexPage>> m_pages; // this operation's pages
+    // This operation's pages: private copies of the decoded pages, which
+    // become the cached decoded form of the pages written back.
+    std::map<std::uint32_t, std::shared_ptr<IndexPage>> m_pages;
     std::set<std::uint32_t> m_dirty;
     std::vector<Level> m_path; // root first, leaf last
     std::vector<std::uint8_t> m_entry;
