@@ -49,8 +49,13 @@ void IndexPage::Read(const PageView& page, IndexPage& out) {
     const std::size_t minEntry = out.TailBytes();
 
     // Size the buffers once: every entry but the first gains the prefix back.
-    std::size_t count = 0;
-    for (const std::uint8_t bits : bitmap) count += static_cast<std::size_t>(__builtin_popcount(bits));
+    std::size_t count = 0, counted = 0;
+    for (; counted + 8 <= kBitmapBytes; counted += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bitmap.data() + counted, sizeof word);
+        count += static_cast<std::size_t>(__builtin_popcountll(word));
+    }
+    for (; counted < kBitmapBytes; ++counted) count += static_cast<std::size_t>(__builtin_popcount(bitmap[counted]));
     out.m_ends.reserve(count);
     out.m_data.resize(capacity + prefixLength * count);
     std::uint8_t* const data = out.m_data.data();

@@ -68,16 +68,28 @@ std::uint64_t GetU64(const std::uint8_t* in) {
 }
 
 // FNV-1a over 64-bit little-endian words, with a shift so that high bits
-// feed back into low ones: enough to tell a complete record from a torn or
-// stale one, at a few cycles per 8 bytes (every journaled page is summed).
+// feed back into low ones, in four independent lanes folded at the end:
+// enough to tell a complete record from a torn or stale one, at about a
+// cycle per 8 bytes (every journaled page is summed).
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+    h ^= word;
+    h *= 0x100000001B3ull;
+    return h ^ (h >> 32);
+}
+
 std::uint64_t Checksum(std::uint64_t seed, std::span<const std::uint8_t> bytes) {
-    std::uint64_t h = 0xCBF29CE484222325ull ^ seed;
+    constexpr std::uint64_t kBasis = 0xCBF29CE484222325ull;
+    constexpr std::size_t kLanes = 4;
+    std::uint64_t h = kBasis ^ seed;
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        h ^= GetU64(bytes.data() + i);
-        h *= 0x100000001B3ull;
-        h ^= h >> 32;
+    if (bytes.size() >= kLanes * 8) {
+        std::uint64_t lane[kLanes];
+        for (std::size_t k = 0; k < kLanes; ++k) lane[k] = h + k * 0x9E3779B97F4A7C15ull;
+        for (; i + kLanes * 8 <= bytes.size(); i += kLanes * 8)
+            for (std::size_t k = 0; k < kLanes; ++k) lane[k] = Mix(lane[k], GetU64(bytes.data() + i + 8 * k));
+        for (std::size_t k = 0; k < kLanes; ++k) h = Mix(h, lane[k]);
     }
+    for (; i + 8 <= bytes.size(); i += 8) h = Mix(h, GetU64(bytes.data() + i));
     for (; i < bytes.size(); ++i) {
         h ^= bytes[i];
         h *= 0x100000001B3ull;
