@@ -143,12 +143,19 @@ void IndexPage::Write(WritablePageView& page, std::uint32_t ownerTdef) const {
     auto bitmap = page.MutableBytesAt(kBitmapOffset, kBitmapBytes);
     auto entries = page.MutableBytesAt(kEntriesOffset, Capacity(pageSize));
     std::size_t at = 0;
-    for (std::size_t i = 0; i < m_ends.size(); ++i) {
-        const auto entry = Entry(i);
-        const std::size_t skip = i == 0 ? 0 : prefixLength;
-        std::memcpy(entries.data() + at, entry.data() + skip, entry.size() - skip);
-        at += entry.size() - skip;
-        bitmap[at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
+    if (prefixLength == 0) {
+        // Stored whole: the entries go in one piece, their ends straight to the bitmap.
+        if (!m_data.empty()) std::memcpy(entries.data(), m_data.data(), EntryBytes());
+        for (const std::uint32_t end : m_ends) bitmap[end / 8] |= static_cast<std::uint8_t>(1u << (end % 8));
+        at = EntryBytes();
+    } else {
+        for (std::size_t i = 0; i < m_ends.size(); ++i) {
+            const auto entry = Entry(i);
+            const std::size_t skip = i == 0 ? 0 : prefixLength;
+            std::memcpy(entries.data() + at, entry.data() + skip, entry.size() - skip);
+            at += entry.size() - skip;
+            bitmap[at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
+        }
     }
     page.SetU16(kFreeSpaceOffset, static_cast<std::uint16_t>(Capacity(pageSize) - at));
 }

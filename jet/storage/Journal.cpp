@@ -34,6 +34,7 @@
 #include "Error.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -77,21 +78,33 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
     return h ^ (h >> 32);
 }
 
+// A little-endian word, in one load.
+std::uint64_t WordAt(const std::uint8_t* in) {
+    std::uint64_t v;
+    std::memcpy(&v, in, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
 std::uint64_t Checksum(std::uint64_t seed, std::span<const std::uint8_t> bytes) {
     constexpr std::uint64_t kBasis = 0xCBF29CE484222325ull;
-    constexpr std::size_t kLanes = 4;
+    constexpr std::uint64_t kLaneStep = 0x9E3779B97F4A7C15ull;
+    const std::uint8_t* const data = bytes.data();
     std::uint64_t h = kBasis ^ seed;
     std::size_t i = 0;
-    if (bytes.size() >= kLanes * 8) {
-        std::uint64_t lane[kLanes];
-        for (std::size_t k = 0; k < kLanes; ++k) lane[k] = h + k * 0x9E3779B97F4A7C15ull;
-        for (; i + kLanes * 8 <= bytes.size(); i += kLanes * 8)
-            for (std::size_t k = 0; k < kLanes; ++k) lane[k] = Mix(lane[k], GetU64(bytes.data() + i + 8 * k));
-        for (std::size_t k = 0; k < kLanes; ++k) h = Mix(h, lane[k]);
+    if (bytes.size() >= 32) {
+        std::uint64_t a = h, b = h + kLaneStep, c = h + 2 * kLaneStep, d = h + 3 * kLaneStep;
+        for (; i + 32 <= bytes.size(); i += 32) {
+            a = Mix(a, WordAt(data + i));
+            b = Mix(b, WordAt(data + i + 8));
+            c = Mix(c, WordAt(data + i + 16));
+            d = Mix(d, WordAt(data + i + 24));
+        }
+        h = Mix(Mix(Mix(Mix(h, a), b), c), d);
     }
-    for (; i + 8 <= bytes.size(); i += 8) h = Mix(h, GetU64(bytes.data() + i));
+    for (; i + 8 <= bytes.size(); i += 8) h = Mix(h, WordAt(data + i));
     for (; i < bytes.size(); ++i) {
-        h ^= bytes[i];
+        h ^= data[i];
         h *= 0x100000001B3ull;
     }
     return h;
