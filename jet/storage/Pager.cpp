@@ -11,7 +11,7 @@ Pager::Pager(std::unique_ptr<PageFile> file, std::size_t cachePages)
       m_flushedPageCount(m_pageCount) {}
 
 void Pager::Touch(Entry& entry) const {
-    if (entry.lruPos == m_lru.end()) return; // dirty: in no list until Flush
+    if (IsDirty(entry)) return; // in no list until Flush
     m_lru.splice(m_lru.begin(), m_lru, entry.lruPos); // iterators stay valid
 }
 
@@ -48,10 +48,9 @@ PageView Pager::Read(PageNo pageNo) const {
 }
 
 void Pager::MarkDirty(Entry& entry, std::uint32_t pageNo) {
-    if (entry.lruPos != m_lru.end()) {
-        m_lru.erase(entry.lruPos);
-        entry.lruPos = m_lru.end();
-    }
+    if (IsDirty(entry)) return;
+    m_lru.erase(entry.lruPos);
+    entry.lruPos = m_lru.end();
     m_dirty.push_back(pageNo);
 }
 
@@ -60,7 +59,7 @@ WritablePageView Pager::Writable(PageNo pageNo) {
     const std::uint32_t n = ToU32(pageNo);
     Entry& entry = Load(n);
     entry.decoded.reset(); // the caller is about to change the bytes
-    if (entry.lruPos != m_lru.end()) {
+    if (!IsDirty(entry)) {
         // Journal hook: the original bytes are handed over before any change.
         if (m_hook) {
             if (n < m_flushedPageCount) m_hook->BeforeFirstChange(pageNo, *entry.buffer);

@@ -95,6 +95,7 @@ private:
         std::shared_ptr<const DecodedPage> decoded;
     };
 
+    bool IsDirty(const Entry& entry) const { return entry.lruPos == m_lru.end(); }
     Entry& Load(std::uint32_t pageNo) const;
     void Touch(Entry& entry) const;
     void MarkDirty(Entry& entry, std::uint32_t pageNo);
