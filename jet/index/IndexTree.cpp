@@ -133,21 +133,40 @@ void IndexTree::WriteEmptyRoot(Pager& pager, PageNo root, PageNo tdefPage) {
     page.Write(view, ToU32(tdefPage));
 }
 
+IndexTree::Held* IndexTree::Find(std::uint32_t pageNo) {
+    for (Held& held : m_pages)
+        if (held.pageNo == pageNo) return &held;
+    return nullptr;
+}
+
 const IndexPage& IndexTree::Load(std::uint32_t pageNo) {
-    auto it = m_pages.find(pageNo);
-    if (it == m_pages.end()) {
+    Held* held = Find(pageNo);
+    if (!held) {
         if (pageNo == 0 || pageNo >= m_pager.PageCount())
             throw CorruptFile(m_pager.Path(), pageNo, 0, "index page number outside the file");
-        it = m_pages.emplace(pageNo, Held{IndexPage::Load(m_pager, MakePageNo(pageNo)), nullptr}).first;
+        held = &m_pages.emplace_back(Held{pageNo, IndexPage::Load(m_pager, MakePageNo(pageNo)), nullptr});
     }
-    return it->second.own ? *it->second.own : *it->second.shared;
+    return held->own ? *held->own : *held->shared;
 }
 
 IndexPage& IndexTree::Edit(std::uint32_t pageNo) {
     Load(pageNo);
-    Held& held = m_pages.at(pageNo);
-    // The shared page stays held too, so references taken before stay valid.
-    if (!held.own) held.own = std::make_shared<IndexPage>(*held.shared);
+    Held& held = *Find(pageNo);
+    if (!held.own) {
+        // When nobody but this operation and the pager's cache holds the page
+        // (no cursor is reading it), take it over instead of copying it. The
+        // cache forgets it, so should the operation fail, the page is decoded
+        // afresh from its unchanged bytes. (IndexPage::Load makes the pages as
+        // non-const objects.)
+        const DecodedPage* const page = held.shared.get();
+        const bool cached = m_pager.Decoded(MakePageNo(pageNo)).get() == page;
+        if (held.shared.use_count() == (cached ? 2 : 1)) {
+            if (cached) m_pager.SetDecoded(MakePageNo(pageNo), nullptr);
+            held.own = std::const_pointer_cast<IndexPage>(held.shared);
+        } else {
+            held.own = std::make_shared<IndexPage>(*held.shared);
+        }
+    }
     m_dirty.insert(pageNo);
     return *held.own;
 }
@@ -160,14 +179,17 @@ IndexPage& IndexTree::NewPage(bool leaf) {
     page->pageNo = pageNo;
     page->leaf = leaf;
     IndexPage& ref = *page;
-    m_pages.emplace(ToU32(pageNo), Held{nullptr, std::move(page)});
+    m_pages.push_back(Held{ToU32(pageNo), nullptr, std::move(page)});
     m_dirty.insert(ToU32(pageNo));
     return ref;
 }
 
 void IndexTree::FreePage(std::uint32_t pageNo) {
     m_dirty.erase(pageNo);
-    m_pages.erase(pageNo);
+    if (Held* held = Find(pageNo)) {
+        *held = std::move(m_pages.back());
+        m_pages.pop_back();
+    }
     UsageMap::Remove(m_pager, m_index.usageMap, MakePageNo(pageNo));
     m_allocator->Free(MakePageNo(pageNo));
 }
@@ -182,7 +204,7 @@ void IndexTree::WriteBack() {
     // Node pages first take their stored shape (tail rule), which may read children.
     for (const std::uint32_t pageNo : std::vector<std::uint32_t>(m_dirty.begin(), m_dirty.end()))
         if (!Load(pageNo).leaf) Normalise(pageNo);
-    for (const std::uint32_t pageNo : m_dirty) IndexPage::Store(m_pager, m_pages.at(pageNo).own, ToU32(m_table.tdefPage));
+    for (const std::uint32_t pageNo : m_dirty) IndexPage::Store(m_pager, Find(pageNo)->own, ToU32(m_table.tdefPage));
     Discard();
 }
 

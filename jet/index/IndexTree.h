@@ -112,15 +112,19 @@ private:
         std::size_t childIndex = 0; // node levels: the child taken (== Count() for the tail)
     };
     // A page this operation uses: the decoded page shared with the pager's
-    // cache, and once it is to change, a private copy.
+    // cache, and once it is to change, a page of its own (a copy, or the
+    // shared page itself when nobody else holds it).
     struct Held {
+        std::uint32_t pageNo = 0;
         std::shared_ptr<const IndexPage> shared;
         std::shared_ptr<IndexPage> own;
     };
 
+    Held* Find(std::uint32_t pageNo);
     // The page as this operation sees it (its copy once edited).
     const IndexPage& Load(std::uint32_t pageNo);
-    // The page, to change: copied on first use and written back at the end.
+    // The page, to change: made the operation's own on first use and written
+    // back at the end.
     IndexPage& Edit(std::uint32_t pageNo);
     IndexPage& NewPage(bool leaf);
     void FreePage(std::uint32_t pageNo);
@@ -145,9 +149,10 @@ private:
     const TableDef& m_table;
     const RealIndexDef& m_index;
     std::size_t m_pageSize;
-    // This operation's pages; the copies of those that changed become the
-    // cached decoded form of the pages written back.
-    std::map<std::uint32_t, Held> m_pages;
+    // This operation's pages (a handful: a search is cheaper than a map);
+    // the own pages of those that changed become the cached decoded form of
+    // the pages written back.
+    std::vector<Held> m_pages;
     std::set<std::uint32_t> m_dirty;
     std::vector<Level> m_path; // root first, leaf last
     std::vector<std::uint8_t> m_entry;
