@@ -75,7 +75,7 @@ std::optional<Value> IndexLookup::Coerce(std::size_t i, const Value& value) cons
         if (const auto* d = std::get_if<Decimal>(&value); d && d->scale == 4) return value;
         return std::nullopt;
     case ColumnType::Boolean:
-        if (const auto* b = std::get_if<bool>(&value)) return value;
+        if (std::holds_alternative<bool>(value)) return value;
         if (integer) return Value{*integer != 0};
         return std::nullopt;
     case ColumnType::Decimal: {

@@ -47,8 +47,20 @@ void IndexPage::Read(const PageView& page, IndexPage& out) {
     const auto bitmap = page.BytesAt(kBitmapOffset, kBitmapBytes);
     const auto entries = page.BytesAt(kEntriesOffset, capacity);
     const std::size_t minEntry = out.TailBytes();
-    std::size_t start = 0;
-    std::span<const std::uint8_t> prefix;
+
+    // Size the buffers once: every entry but the first gains the prefix back.
+    std::size_t count = 0, counted = 0;
+    for (; counted + 8 <= kBitmapBytes; counted += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bitmap.data() + counted, sizeof word);
+        count += static_cast<std::size_t>(__builtin_popcountll(word));
+    }
+    for (; counted < kBitmapBytes; ++counted) count += static_cast<std::size_t>(__builtin_popcount(bitmap[counted]));
+    out.m_ends.reserve(count);
+    out.m_data.resize(capacity + prefixLength * count);
+    std::uint8_t* const data = out.m_data.data();
+
+    std::size_t start = 0, length = 0;
     for (std::size_t byte = 0; byte < kBitmapBytes; ++byte) {
         std::uint8_t bits = bitmap[byte];
         while (bits != 0) {
@@ -56,23 +68,42 @@ void IndexPage::Read(const PageView& page, IndexPage& out) {
             bits &= static_cast<std::uint8_t>(bits - 1);
             const std::size_t end = byte * 8 + static_cast<std::size_t>(bit);
             if (end > capacity || end <= start) page.Fail(kBitmapOffset + byte, "index entry bitmap out of range");
-            const auto stored = entries.subspan(start, end - start);
+            const std::size_t stored = end - start;
+            const std::size_t entryStart = length;
             if (out.m_ends.empty()) {
-                if (stored.size() < prefixLength) page.Fail(kPrefixLengthOffset, "index prefix longer than the first entry");
-                out.m_data.insert(out.m_data.end(), stored.begin(), stored.end());
-                prefix = stored.first(prefixLength);
+                if (stored < prefixLength) page.Fail(kPrefixLengthOffset, "index prefix longer than the first entry");
             } else {
-                out.m_data.insert(out.m_data.end(), prefix.begin(), prefix.end());
-                out.m_data.insert(out.m_data.end(), stored.begin(), stored.end());
+                std::memcpy(data + length, entries.data(), prefixLength); // the first entry begins with the prefix
+                length += prefixLength;
             }
-            if (out.m_data.size() - (out.m_ends.empty() ? 0 : out.m_ends.back()) < minEntry)
-                page.Fail(kEntriesOffset + start, "index entry too short");
-            out.m_ends.push_back(out.m_data.size());
+            std::memcpy(data + length, entries.data() + start, stored);
+            length += stored;
+            if (length - entryStart < minEntry) page.Fail(kEntriesOffset + start, "index entry too short");
+            out.m_ends.push_back(static_cast<std::uint32_t>(length));
             start = end;
         }
     }
+    out.m_data.resize(length);
     out.bytesAsRead = start;
     if (!out.leaf && out.m_ends.empty() && out.tail == 0) page.Fail(0, "index node page without children");
+}
+
+std::shared_ptr<const IndexPage> IndexPage::Load(const Pager& pager, PageNo pageNo) {
+    if (auto cached = std::dynamic_pointer_cast<const IndexPage>(pager.Decoded(pageNo))) return cached;
+    auto page = std::make_shared<IndexPage>();
+    Read(pager.Read(pageNo), *page);
+    pager.SetDecoded(pageNo, page);
+    return page;
+}
+
+void IndexPage::Store(Pager& pager, std::shared_ptr<IndexPage> page, std::uint32_t ownerTdef) {
+    const PageNo pageNo = page->pageNo;
+    WritablePageView view = pager.Writable(pageNo);
+    page->Write(view, ownerTdef);
+    // Left as Read would decode the bytes just written.
+    page->bytesAsRead = page->StoredBytes(view.Size());
+    if (page->leaf) page->tail = 0;
+    pager.SetDecoded(pageNo, std::move(page));
 }
 
 std::size_t IndexPage::PrefixLength() const {
@@ -112,12 +143,19 @@ void IndexPage::Write(WritablePageView& page, std::uint32_t ownerTdef) const {
     auto bitmap = page.MutableBytesAt(kBitmapOffset, kBitmapBytes);
     auto entries = page.MutableBytesAt(kEntriesOffset, Capacity(pageSize));
     std::size_t at = 0;
-    for (std::size_t i = 0; i < m_ends.size(); ++i) {
-        const auto entry = Entry(i);
-        const std::size_t skip = i == 0 ? 0 : prefixLength;
-        std::memcpy(entries.data() + at, entry.data() + skip, entry.size() - skip);
-        at += entry.size() - skip;
-        bitmap[at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
+    if (prefixLength == 0) {
+        // Stored whole: the entries go in one piece, their ends straight to the bitmap.
+        if (!m_data.empty()) std::memcpy(entries.data(), m_data.data(), EntryBytes());
+        for (const std::uint32_t end : m_ends) bitmap[end / 8] |= static_cast<std::uint8_t>(1u << (end % 8));
+        at = EntryBytes();
+    } else {
+        for (std::size_t i = 0; i < m_ends.size(); ++i) {
+            const auto entry = Entry(i);
+            const std::size_t skip = i == 0 ? 0 : prefixLength;
+            std::memcpy(entries.data() + at, entry.data() + skip, entry.size() - skip);
+            at += entry.size() - skip;
+            bitmap[at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
+        }
     }
     page.SetU16(kFreeSpaceOffset, static_cast<std::uint16_t>(Capacity(pageSize) - at));
 }
@@ -144,14 +182,15 @@ std::uint32_t IndexPage::Child(std::size_t i) const {
 
 void IndexPage::Insert(std::size_t i, std::span<const std::uint8_t> entry) {
     const std::size_t at = i == 0 ? 0 : m_ends[i - 1];
+    const auto size = static_cast<std::uint32_t>(entry.size());
     m_data.insert(m_data.begin() + static_cast<std::ptrdiff_t>(at), entry.begin(), entry.end());
-    m_ends.insert(m_ends.begin() + static_cast<std::ptrdiff_t>(i), at + entry.size());
-    for (std::size_t k = i + 1; k < m_ends.size(); ++k) m_ends[k] += entry.size();
+    m_ends.insert(m_ends.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::uint32_t>(at + size));
+    for (std::size_t k = i + 1; k < m_ends.size(); ++k) m_ends[k] += size;
 }
 
 void IndexPage::Erase(std::size_t i) {
     const std::size_t start = i == 0 ? 0 : m_ends[i - 1];
-    const std::size_t length = m_ends[i] - start;
+    const std::uint32_t length = m_ends[i] - static_cast<std::uint32_t>(start);
     m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(start),
                  m_data.begin() + static_cast<std::ptrdiff_t>(start + length));
     m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(i));
@@ -176,13 +215,13 @@ void IndexPage::Clear() {
 
 void IndexPage::MoveFrontTo(std::size_t count, IndexPage& to) {
     if (count == 0) return;
-    const std::size_t bytes = m_ends[count - 1];
-    const std::size_t base = to.EntryBytes();
+    const std::uint32_t bytes = m_ends[count - 1];
+    const auto base = static_cast<std::uint32_t>(to.EntryBytes());
     to.m_data.insert(to.m_data.end(), m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(bytes));
     for (std::size_t k = 0; k < count; ++k) to.m_ends.push_back(base + m_ends[k]);
     m_data.erase(m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(bytes));
     m_ends.erase(m_ends.begin(), m_ends.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::size_t& end : m_ends) end -= bytes;
+    for (std::uint32_t& end : m_ends) end -= bytes;
 }
 
 } // namespace jet

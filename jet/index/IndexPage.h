@@ -31,14 +31,19 @@
 
 #include "PageNo.h"
 #include "PageView.h"
+#include "Pager.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace jet {
 
-class IndexPage {
+// Decoded pages are kept in the pager's cache (Pager::SetDecoded), so a page
+// used again and again (the root, the nodes, a leaf being filled) is decoded
+// once, not once per operation.
+class IndexPage : public DecodedPage {
 public:
     static constexpr std::uint8_t kNodeType = 0x03;
     static constexpr std::uint8_t kLeafType = 0x04;
@@ -67,6 +72,11 @@ public:
 
     // Decodes a page; throws CorruptFile if it is not a sound index page.
     static void Read(const PageView& page, IndexPage& out);
+    // The decoded page, from the pager's cache of decoded pages when it is
+    // there, otherwise read, decoded and left in that cache.
+    static std::shared_ptr<const IndexPage> Load(const Pager& pager, PageNo pageNo);
+    // Writes the page to the pager and leaves this decoded form in its cache.
+    static void Store(Pager& pager, std::shared_ptr<IndexPage> page, std::uint32_t ownerTdef);
     // Writes the page whole (header, bitmap, entries). Throws if the entries
     // do not fit (callers split first).
     void Write(WritablePageView& page, std::uint32_t ownerTdef) const;
@@ -103,7 +113,7 @@ private:
     std::size_t PrefixLength() const;
 
     std::vector<std::uint8_t> m_data;
-    std::vector<std::size_t> m_ends;
+    std::vector<std::uint32_t> m_ends; // end of each entry in m_data
 };
 
 // Entry building and ordering shared by the tree code.

@@ -67,38 +67,38 @@ IndexCursor::IndexCursor(const Pager& pager, PageNo root) : m_pager(pager), m_ro
 bool IndexCursor::SettleForward() {
     // Past the end of this leaf: follow the chain to the next non-empty leaf.
     std::size_t hops = 0;
-    while (m_pos >= m_page.Count()) {
-        if (m_page.next == 0) return m_valid = false;
-        if (++hops > m_pager.PageCount()) throw CorruptFile(m_pager.Path(), m_page.next, 0, "index leaf chain loops");
-        IndexPage::Read(m_pager.Read(MakePageNo(m_page.next)), m_page);
-        if (!m_page.leaf) throw CorruptFile(m_pager.Path(), ToU32(m_page.pageNo), 0, "index leaf chain reaches a node page");
+    while (m_pos >= m_page->Count()) {
+        if (m_page->next == 0) return m_valid = false;
+        if (++hops > m_pager.PageCount()) throw CorruptFile(m_pager.Path(), m_page->next, 0, "index leaf chain loops");
+        m_page = IndexPage::Load(m_pager, MakePageNo(m_page->next));
+        if (!m_page->leaf) throw CorruptFile(m_pager.Path(), ToU32(m_page->pageNo), 0, "index leaf chain reaches a node page");
         m_pos = 0;
     }
     return m_valid = true;
 }
 
 bool IndexCursor::First() {
-    IndexPage::Read(m_pager.Read(m_root), m_page);
-    for (std::size_t depth = 0; !m_page.leaf; ++depth) {
+    m_page = IndexPage::Load(m_pager, m_root);
+    for (std::size_t depth = 0; !m_page->leaf; ++depth) {
         if (depth > kMaxDepth) throw CorruptFile(m_pager.Path(), ToU32(m_root), 0, "index tree too deep (a loop)");
-        const std::uint32_t child = m_page.Count() > 0 ? m_page.Child(0) : m_page.tail;
-        IndexPage::Read(m_pager.Read(MakePageNo(child)), m_page);
+        const std::uint32_t child = m_page->Count() > 0 ? m_page->Child(0) : m_page->tail;
+        m_page = IndexPage::Load(m_pager, MakePageNo(child));
     }
     m_pos = 0;
     return SettleForward();
 }
 
 bool IndexCursor::Seek(const KeyBound& low) {
-    IndexPage::Read(m_pager.Read(m_root), m_page);
-    for (std::size_t depth = 0; !m_page.leaf; ++depth) {
+    m_page = IndexPage::Load(m_pager, m_root);
+    for (std::size_t depth = 0; !m_page->leaf; ++depth) {
         if (depth > kMaxDepth) throw CorruptFile(m_pager.Path(), ToU32(m_root), 0, "index tree too deep (a loop)");
-        const std::size_t i = LowerBoundKey(m_page, low);
+        const std::size_t i = LowerBoundKey(*m_page, low);
         std::uint32_t child;
-        if (i < m_page.Count()) child = m_page.Child(i);
-        else child = m_page.tail != 0 ? m_page.tail : m_page.Child(m_page.Count() - 1);
-        IndexPage::Read(m_pager.Read(MakePageNo(child)), m_page);
+        if (i < m_page->Count()) child = m_page->Child(i);
+        else child = m_page->tail != 0 ? m_page->tail : m_page->Child(m_page->Count() - 1);
+        m_page = IndexPage::Load(m_pager, MakePageNo(child));
     }
-    m_pos = LowerBoundKey(m_page, low);
+    m_pos = LowerBoundKey(*m_page, low);
     if (!SettleForward()) return false;
     // An entry on a later leaf is >= the bound by the tree's order; check anyway.
     while (m_valid) {
@@ -133,34 +133,65 @@ void IndexTree::WriteEmptyRoot(Pager& pager, PageNo root, PageNo tdefPage) {
     page.Write(view, ToU32(tdefPage));
 }
 
-IndexPage& IndexTree::Load(std::uint32_t pageNo) {
-    auto it = m_pages.find(pageNo);
-    if (it != m_pages.end()) return *it->second;
-    if (pageNo == 0 || pageNo >= m_pager.PageCount())
-        throw CorruptFile(m_pager.Path(), pageNo, 0, "index page number outside the file");
-    auto page = std::make_unique<IndexPage>();
-    IndexPage::Read(m_pager.Read(MakePageNo(pageNo)), *page);
-    return *m_pages.emplace(pageNo, std::move(page)).first->second;
+IndexTree::Held* IndexTree::Find(std::uint32_t pageNo) {
+    for (Held& held : m_pages)
+        if (held.pageNo == pageNo) return &held;
+    return nullptr;
+}
+
+const IndexPage& IndexTree::Load(std::uint32_t pageNo) {
+    Held* held = Find(pageNo);
+    if (!held) {
+        if (pageNo == 0 || pageNo >= m_pager.PageCount())
+            throw CorruptFile(m_pager.Path(), pageNo, 0, "index page number outside the file");
+        held = &m_pages.emplace_back(Held{pageNo, IndexPage::Load(m_pager, MakePageNo(pageNo)), nullptr});
+    }
+    return held->own ? *held->own : *held->shared;
+}
+
+IndexPage& IndexTree::Edit(std::uint32_t pageNo) {
+    Load(pageNo);
+    Held& held = *Find(pageNo);
+    if (!held.own) {
+        // When nobody but this operation and the pager's cache holds the page
+        // (no cursor is reading it), take it over instead of copying it. The
+        // cache forgets it, so should the operation fail, the page is decoded
+        // afresh from its unchanged bytes. (IndexPage::Load makes the pages as
+        // non-const objects.)
+        const DecodedPage* const page = held.shared.get();
+        const bool cached = m_pager.Decoded(MakePageNo(pageNo)).get() == page;
+        if (held.shared.use_count() == (cached ? 2 : 1)) {
+            if (cached) m_pager.SetDecoded(MakePageNo(pageNo), nullptr);
+            held.own = std::const_pointer_cast<IndexPage>(held.shared);
+        } else {
+            held.own = std::make_shared<IndexPage>(*held.shared);
+        }
+    }
+    m_dirty.insert(pageNo);
+    return *held.own;
 }
 
 IndexPage& IndexTree::NewPage(bool leaf) {
     if (!m_allocator) throw Error("internal error: index opened for reading only");
     const PageNo pageNo = m_allocator->Allocate();
     UsageMap::Add(m_pager, *m_allocator, m_index.usageMap, pageNo);
-    auto page = std::make_unique<IndexPage>();
+    auto page = std::make_shared<IndexPage>();
     page->pageNo = pageNo;
     page->leaf = leaf;
-    IndexPage& ref = *m_pages.emplace(ToU32(pageNo), std::move(page)).first->second;
-    MarkDirty(ref);
+    IndexPage& ref = *page;
+    m_pages.push_back(Held{ToU32(pageNo), nullptr, std::move(page)});
+    m_dirty.insert(ToU32(pageNo));
     return ref;
 }
 
-void IndexTree::FreePage(IndexPage& page) {
-    const PageNo pageNo = page.pageNo;
-    m_dirty.erase(ToU32(pageNo));
-    m_pages.erase(ToU32(pageNo));
-    UsageMap::Remove(m_pager, m_index.usageMap, pageNo);
-    m_allocator->Free(pageNo);
+void IndexTree::FreePage(std::uint32_t pageNo) {
+    m_dirty.erase(pageNo);
+    if (Held* held = Find(pageNo)) {
+        *held = std::move(m_pages.back());
+        m_pages.pop_back();
+    }
+    UsageMap::Remove(m_pager, m_index.usageMap, MakePageNo(pageNo));
+    m_allocator->Free(MakePageNo(pageNo));
 }
 
 void IndexTree::Discard() {
@@ -171,32 +202,30 @@ void IndexTree::Discard() {
 
 void IndexTree::WriteBack() {
     // Node pages first take their stored shape (tail rule), which may read children.
-    for (const std::uint32_t pageNo : std::vector<std::uint32_t>(m_dirty.begin(), m_dirty.end())) {
-        IndexPage& page = *m_pages.at(pageNo);
-        if (!page.leaf) Normalise(page);
-    }
-    for (const std::uint32_t pageNo : m_dirty) {
-        WritablePageView view = m_pager.Writable(MakePageNo(pageNo));
-        m_pages.at(pageNo)->Write(view, ToU32(m_table.tdefPage));
-    }
+    for (const std::uint32_t pageNo : std::vector<std::uint32_t>(m_dirty.begin(), m_dirty.end()))
+        if (!Load(pageNo).leaf) Normalise(pageNo);
+    for (const std::uint32_t pageNo : m_dirty) IndexPage::Store(m_pager, Find(pageNo)->own, ToU32(m_table.tdefPage));
     Discard();
 }
 
-void IndexTree::Normalise(IndexPage& node) {
+void IndexTree::Normalise(std::uint32_t pageNo) {
+    const IndexPage& node = Load(pageNo);
     if (node.tail == 0 && node.Count() >= 2) {
-        node.tail = node.Child(node.Count() - 1);
-        node.Erase(node.Count() - 1);
+        IndexPage& edited = Edit(pageNo);
+        edited.tail = edited.Child(edited.Count() - 1);
+        edited.Erase(edited.Count() - 1);
     } else if (node.tail != 0 && node.Count() == 0) {
         m_entry = RightmostSortPart(node.tail);
         AppendChild(m_entry, node.tail);
-        node.Insert(0, m_entry);
-        node.tail = 0;
+        IndexPage& edited = Edit(pageNo);
+        edited.Insert(0, m_entry);
+        edited.tail = 0;
     }
 }
 
 std::vector<std::uint8_t> IndexTree::RightmostSortPart(std::uint32_t pageNo) {
     for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
-        IndexPage& page = Load(pageNo);
+        const IndexPage& page = Load(pageNo);
         if (page.leaf) {
             if (page.Empty()) throw CorruptFile(m_pager.Path(), pageNo, 0, "empty index leaf below the root");
             const auto last = page.SortPart(page.Count() - 1);
@@ -209,7 +238,8 @@ std::vector<std::uint8_t> IndexTree::RightmostSortPart(std::uint32_t pageNo) {
 
 void IndexTree::Descend(std::span<const std::uint8_t> sortPart) {
     m_path.clear();
-    IndexPage* page = &Load(ToU32(m_index.rootPage));
+    std::uint32_t pageNo = ToU32(m_index.rootPage);
+    const IndexPage* page = &Load(pageNo);
     while (!page->leaf) {
         if (m_path.size() > kMaxDepth)
             throw CorruptFile(m_pager.Path(), ToU32(m_index.rootPage), 0, "index tree too deep (a loop)");
@@ -224,23 +254,23 @@ void IndexTree::Descend(std::span<const std::uint8_t> sortPart) {
             childIndex = page->Count() - 1;
             child = page->Child(childIndex);
         }
-        m_path.push_back({page, childIndex});
+        m_path.push_back({pageNo, childIndex});
+        pageNo = child;
         page = &Load(child);
     }
-    m_path.push_back({page, 0});
+    m_path.push_back({pageNo, 0});
 }
 
 void IndexTree::UpdateMax(std::size_t level, std::span<const std::uint8_t> newMax) {
     const std::vector<std::uint8_t> max(newMax.begin(), newMax.end());
     while (level > 0) {
-        Level& parent = m_path[level - 1];
-        IndexPage& node = *parent.page;
+        const Level& parent = m_path[level - 1];
         const std::size_t ci = parent.childIndex;
-        if (ci < node.Count()) {
+        if (ci < Load(parent.pageNo).Count()) {
+            IndexPage& node = Edit(parent.pageNo);
             m_entry = max;
             AppendChild(m_entry, node.Child(ci));
             node.Replace(ci, m_entry);
-            MarkDirty(node);
             const bool lastChild = node.tail == 0 && ci == node.Count() - 1;
             if (!lastChild) return;
         }
@@ -249,30 +279,23 @@ void IndexTree::UpdateMax(std::size_t level, std::span<const std::uint8_t> newMa
 }
 
 void IndexTree::RemovePage(std::size_t level) {
-    IndexPage& page = *m_path[level].page;
+    const std::uint32_t pageNo = m_path[level].pageNo;
     if (level == 0) {
+        IndexPage& page = Edit(pageNo);
         page.Clear();
         page.leaf = true;
         page.tail = 0;
-        MarkDirty(page);
         return;
     }
-    if (page.prev != 0) {
-        IndexPage& prev = Load(page.prev);
-        prev.next = page.next;
-        MarkDirty(prev);
-    }
-    if (page.next != 0) {
-        IndexPage& next = Load(page.next);
-        next.prev = page.prev;
-        MarkDirty(next);
-    }
-    FreePage(page);
-    m_path[level].page = nullptr;
+    const std::uint32_t prevNo = Load(pageNo).prev;
+    const std::uint32_t nextNo = Load(pageNo).next;
+    if (prevNo != 0) Edit(prevNo).next = nextNo;
+    if (nextNo != 0) Edit(nextNo).prev = prevNo;
+    FreePage(pageNo);
+    m_path[level].pageNo = 0;
 
-    Level& parent = m_path[level - 1];
-    IndexPage& node = *parent.page;
-    MarkDirty(node);
+    const Level& parent = m_path[level - 1];
+    IndexPage& node = Edit(parent.pageNo);
     bool maxChanged = false;
     if (parent.childIndex == node.Count()) {
         node.tail = 0;
@@ -304,19 +327,21 @@ std::size_t IndexTree::ChooseSplit(const IndexPage& page, bool appended) const {
 
 void IndexTree::SplitIfNeeded(std::size_t level, bool appended) {
     while (true) {
-        IndexPage* page = m_path[level].page;
-        if (page->Fits(m_pageSize)) {
+        const std::uint32_t pageNo = m_path[level].pageNo;
+        const IndexPage& current = Load(pageNo);
+        if (current.Fits(m_pageSize)) {
             if (level == 0) return;
             --level;
             appended = false;
             continue;
         }
-        if (page->Count() < 2) throw Error("internal error: an index entry does not fit a page");
+        if (current.Count() < 2) throw Error("internal error: an index entry does not fit a page");
         if (level == 0) {
             // The root never moves: its contents go down into a new child.
-            IndexPage& child = NewPage(page->leaf);
-            page->MoveFrontTo(page->Count(), child);
-            child.tail = page->tail;
+            IndexPage& child = NewPage(current.leaf);
+            IndexPage& page = Edit(pageNo);
+            page.MoveFrontTo(page.Count(), child);
+            child.tail = page.tail;
             if (!child.leaf && child.tail != 0) {
                 m_entry = RightmostSortPart(child.tail);
             } else {
@@ -324,46 +349,40 @@ void IndexTree::SplitIfNeeded(std::size_t level, bool appended) {
                 m_entry.assign(last.begin(), last.end());
             }
             AppendChild(m_entry, ToU32(child.pageNo));
-            page->Clear();
-            page->leaf = false;
-            page->tail = 0;
-            page->Insert(0, m_entry);
-            MarkDirty(*page);
-            m_path.insert(m_path.begin() + 1, Level{&child, 0});
+            page.Clear();
+            page.leaf = false;
+            page.tail = 0;
+            page.Insert(0, m_entry);
+            m_path.insert(m_path.begin() + 1, Level{ToU32(child.pageNo), 0});
             m_path[0].childIndex = 0;
             level = 1;
             continue;
         }
         // Move the first part of the entries to a new page before this one.
-        IndexPage& fresh = NewPage(page->leaf);
-        const std::size_t k = ChooseSplit(*page, appended);
-        page->MoveFrontTo(k, fresh);
-        fresh.prev = page->prev;
-        fresh.next = ToU32(page->pageNo);
-        if (page->prev != 0) {
-            IndexPage& prev = Load(page->prev);
-            prev.next = ToU32(fresh.pageNo);
-            MarkDirty(prev);
-        }
-        page->prev = ToU32(fresh.pageNo);
-        MarkDirty(*page);
-        if (!fresh.leaf && level + 1 < m_path.size() && !m_path[level + 1].page->leaf) {
+        IndexPage& fresh = NewPage(current.leaf);
+        IndexPage& page = Edit(pageNo);
+        const std::size_t k = ChooseSplit(page, appended);
+        page.MoveFrontTo(k, fresh);
+        fresh.prev = page.prev;
+        fresh.next = pageNo;
+        if (page.prev != 0) Edit(page.prev).next = ToU32(fresh.pageNo);
+        page.prev = ToU32(fresh.pageNo);
+        if (!fresh.leaf) {
             // Node pages below are chained only under one parent: cut the link
             // between the last child of the new page and the first of this one.
-            IndexPage& lastChild = Load(fresh.Child(fresh.Count() - 1));
-            const std::uint32_t firstNo = page->Count() > 0 ? page->Child(0) : page->tail;
-            IndexPage& firstChild = Load(firstNo);
-            lastChild.next = 0;
-            firstChild.prev = 0;
-            MarkDirty(lastChild);
-            MarkDirty(firstChild);
+            const std::uint32_t lastNo = fresh.Child(fresh.Count() - 1);
+            const std::uint32_t firstNo = page.Count() > 0 ? page.Child(0) : page.tail;
+            if (!Load(lastNo).leaf) {
+                Edit(lastNo).next = 0;
+                Edit(firstNo).prev = 0;
+            }
         }
         Level& parent = m_path[level - 1];
-        m_entry.assign(fresh.SortPart(fresh.Count() - 1).begin(), fresh.SortPart(fresh.Count() - 1).end());
+        const auto freshLast = fresh.SortPart(fresh.Count() - 1);
+        m_entry.assign(freshLast.begin(), freshLast.end());
         AppendChild(m_entry, ToU32(fresh.pageNo));
-        parent.page->Insert(parent.childIndex, m_entry);
+        Edit(parent.pageNo).Insert(parent.childIndex, m_entry);
         ++parent.childIndex;
-        MarkDirty(*parent.page);
         // The path continues through the part that still holds the later entries.
         appended = false;
     }
@@ -374,26 +393,27 @@ bool IndexTree::Insert(std::span<const std::uint8_t> key, RowPointer row) {
     try {
         Descend(sortPart);
         const std::size_t leafLevel = m_path.size() - 1;
-        IndexPage& leaf = *m_path[leafLevel].page;
-        const std::size_t pos = LowerBound(leaf, sortPart);
-        if (pos < leaf.Count() && index_entry::Compare(leaf.SortPart(pos), sortPart) == 0)
-            throw CorruptFile(m_pager.Path(), ToU32(leaf.pageNo), 0, "the index already has an entry for this row");
+        const std::uint32_t leafNo = m_path[leafLevel].pageNo;
+        const IndexPage& current = Load(leafNo);
+        const std::size_t pos = LowerBound(current, sortPart);
+        if (pos < current.Count() && index_entry::Compare(current.SortPart(pos), sortPart) == 0)
+            throw CorruptFile(m_pager.Path(), leafNo, 0, "the index already has an entry for this row");
         // Is the key new? Look at both neighbours, across leaves if needed.
         bool duplicate = false;
-        if (pos > 0) duplicate = SameKey(leaf.Key(pos - 1), key);
-        else if (leaf.prev != 0) {
-            const IndexPage& prev = Load(leaf.prev);
+        if (pos > 0) duplicate = SameKey(current.Key(pos - 1), key);
+        else if (current.prev != 0) {
+            const IndexPage& prev = Load(current.prev);
             duplicate = !prev.Empty() && SameKey(prev.Key(prev.Count() - 1), key);
         }
         if (!duplicate) {
-            if (pos < leaf.Count()) duplicate = SameKey(leaf.Key(pos), key);
-            else if (leaf.next != 0) {
-                const IndexPage& next = Load(leaf.next);
+            if (pos < current.Count()) duplicate = SameKey(current.Key(pos), key);
+            else if (current.next != 0) {
+                const IndexPage& next = Load(current.next);
                 duplicate = !next.Empty() && SameKey(next.Key(0), key);
             }
         }
+        IndexPage& leaf = Edit(leafNo);
         leaf.Insert(pos, sortPart);
-        MarkDirty(leaf);
         const bool appended = pos == leaf.Count() - 1;
         if (appended) UpdateMax(leafLevel, sortPart);
         SplitIfNeeded(leafLevel, appended);
@@ -410,15 +430,16 @@ void IndexTree::Remove(std::span<const std::uint8_t> key, RowPointer row) {
     try {
         Descend(sortPart);
         const std::size_t leafLevel = m_path.size() - 1;
-        IndexPage& leaf = *m_path[leafLevel].page;
-        const std::size_t pos = LowerBound(leaf, sortPart);
-        if (pos >= leaf.Count() || index_entry::Compare(leaf.SortPart(pos), sortPart) != 0)
-            throw CorruptFile(m_pager.Path(), ToU32(leaf.pageNo), 0,
+        const std::uint32_t leafNo = m_path[leafLevel].pageNo;
+        const IndexPage& current = Load(leafNo);
+        const std::size_t pos = LowerBound(current, sortPart);
+        if (pos >= current.Count() || index_entry::Compare(current.SortPart(pos), sortPart) != 0)
+            throw CorruptFile(m_pager.Path(), leafNo, 0,
                               "index " + std::to_string(m_index.number) + " has no entry for row " +
                                   std::to_string(ToU32(row.pageNo)) + ":" + std::to_string(row.rowNo));
+        IndexPage& leaf = Edit(leafNo);
         const bool wasLast = pos == leaf.Count() - 1;
         leaf.Erase(pos);
-        MarkDirty(leaf);
         if (leaf.Empty()) RemovePage(leafLevel);
         else if (wasLast) {
             const auto last = leaf.SortPart(leaf.Count() - 1);
@@ -428,7 +449,7 @@ void IndexTree::Remove(std::span<const std::uint8_t> key, RowPointer row) {
         // A parent entry may have grown (a longer last key): split from the
         // deepest page still on the path.
         std::size_t deepest = leafLevel;
-        while (deepest > 0 && m_path[deepest].page == nullptr) --deepest;
+        while (deepest > 0 && m_path[deepest].pageNo == 0) --deepest;
         SplitIfNeeded(deepest, false);
         WriteBack();
     } catch (...) {

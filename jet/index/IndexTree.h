@@ -12,8 +12,10 @@
 //  4. No page but the root is empty; every page is listed in the index's
 //     usage map.
 //
-// Changes work on decoded pages held for the duration of one operation and
-// written back (Pager::Writable) at its end:
+// Changes work on copies of the decoded pages (made only for the pages that
+// change), held for the duration of one operation and written back
+// (Pager::Writable) at its end, where they become the pager's cached decoded
+// form of those pages:
 //  * insert: descend by key + row pointer, insert into the leaf; if the entry
 //    became the leaf's last, the parents' entries for it are updated upward
 //    (not through tails, which carry no key). A page that overflows is split:
@@ -63,8 +65,8 @@ public:
     bool Seek(const KeyBound& low);
     bool Next();
     bool Valid() const { return m_valid; }
-    std::span<const std::uint8_t> Key() const { return m_page.Key(m_pos); }
-    RowPointer Row() const { return m_page.Row(m_pos); }
+    std::span<const std::uint8_t> Key() const { return m_page->Key(m_pos); }
+    RowPointer Row() const { return m_page->Row(m_pos); }
     // Whether the current key is within the upper bound.
     bool Within(const KeyBound& high) const;
 
@@ -73,7 +75,7 @@ private:
 
     const Pager& m_pager;
     PageNo m_root;
-    IndexPage m_page;
+    std::shared_ptr<const IndexPage> m_page; // shared with the pager's decoded-page cache
     std::size_t m_pos = 0;
     bool m_valid = false;
 };
@@ -106,14 +108,26 @@ public:
 
 private:
     struct Level {
-        IndexPage* page = nullptr;
+        std::uint32_t pageNo = 0;   // 0 once the page was freed
         std::size_t childIndex = 0; // node levels: the child taken (== Count() for the tail)
     };
+    // A page this operation uses: the decoded page shared with the pager's
+    // cache, and once it is to change, a page of its own (a copy, or the
+    // shared page itself when nobody else holds it).
+    struct Held {
+        std::uint32_t pageNo = 0;
+        std::shared_ptr<const IndexPage> shared;
+        std::shared_ptr<IndexPage> own;
+    };
 
-    IndexPage& Load(std::uint32_t pageNo);
+    Held* Find(std::uint32_t pageNo);
+    // The page as this operation sees it (its copy once edited).
+    const IndexPage& Load(std::uint32_t pageNo);
+    // The page, to change: made the operation's own on first use and written
+    // back at the end.
+    IndexPage& Edit(std::uint32_t pageNo);
     IndexPage& NewPage(bool leaf);
-    void MarkDirty(const IndexPage& page) { m_dirty.insert(ToU32(page.pageNo)); }
-    void FreePage(IndexPage& page);
+    void FreePage(std::uint32_t pageNo);
     void WriteBack();
     void Discard();
 
@@ -121,7 +135,7 @@ private:
     void UpdateMax(std::size_t level, std::span<const std::uint8_t> newMax);
     void RemovePage(std::size_t level);
     void SplitIfNeeded(std::size_t level, bool appended);
-    void Normalise(IndexPage& node);
+    void Normalise(std::uint32_t pageNo);
     std::vector<std::uint8_t> RightmostSortPart(std::uint32_t pageNo);
     std::size_t ChooseSplit(const IndexPage& page, bool appended) const;
 
@@ -135,7 +149,10 @@ private:
     const TableDef& m_table;
     const RealIndexDef& m_index;
     std::size_t m_pageSize;
-    std::map<std::uint32_t, std::unique_ptr<IndexPage>> m_pages; // this operation's pages
+    // This operation's pages (a handful: a search is cheaper than a map);
+    // the own pages of those that changed become the cached decoded form of
+    // the pages written back.
+    std::vector<Held> m_pages;
     std::set<std::uint32_t> m_dirty;
     std::vector<Level> m_path; // root first, leaf last
     std::vector<std::uint8_t> m_entry;

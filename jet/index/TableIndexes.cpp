@@ -53,7 +53,7 @@ TableIndexes::TableIndexes(Pager& pager, PageAllocator& allocator, const Format&
     : m_pager(pager), m_format(format), m_table(table), m_noLongValues(pager, allocator, format), m_longValues(pager) {
     m_indexes.reserve(table.realIndexes.size());
     for (const RealIndexDef& def : table.realIndexes) {
-        One one{&def, KeyEncoder(table, def, format), IndexTree(pager, &allocator, table, def)};
+        One one{&def, KeyEncoder(table, def, format), IndexTree(pager, &allocator, table, def), {}, false, false, false, false};
         one.name = IndexName(table, def, one.primaryKey);
         one.unique = def.IsUnique() || one.primaryKey;
         one.required = def.IsRequired() || one.primaryKey;

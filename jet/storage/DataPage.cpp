@@ -40,13 +40,26 @@ std::size_t DataPage::FreeSpace() const {
     return lowest - SlotOffset(count);
 }
 
-bool DataPage::CanInsert(std::size_t byteCount) const {
+std::optional<std::uint16_t> DataPage::ReusableSlot() const {
+    // Only looked at here (no bounds to check): the slot taken is then read
+    // through RowAt, which does.
     const std::uint16_t count = SlotCount();
+    std::size_t end = m_page.Size(); // each row ends where the one before starts
     for (std::uint16_t slot = 0; slot < count; ++slot) {
-        const Row row = RowAt(slot);
-        if (row.deleted && row.Length() == 0) return FreeSpace() >= byteCount;
+        const std::uint16_t entry = m_page.U16At(SlotOffset(slot));
+        const std::size_t start = entry & kOffsetMask;
+        if ((entry & kDeletedFlag) != 0 && start == end) return slot;
+        end = start;
     }
-    return count < kMaxSlots && FreeSpace() >= byteCount + 2;
+    return std::nullopt;
+}
+
+bool DataPage::CanInsert(std::size_t byteCount) const {
+    // Either way the row needs byteCount free bytes: most full pages stop here.
+    const std::size_t free = FreeSpace();
+    if (free < byteCount) return false;
+    if (ReusableSlot()) return true;
+    return SlotCount() < kMaxSlots && free >= byteCount + 2;
 }
 
 bool DataPage::AllDeleted() const {
@@ -94,14 +107,11 @@ void DataPage::Resize(WritablePageView& page, std::uint16_t slot, std::size_t ne
 std::optional<std::uint16_t> DataPage::Insert(WritablePageView& page, std::span<const std::uint8_t> row,
                                               std::uint16_t slotFlags) {
     const DataPage view(page);
-    const std::uint16_t count = view.SlotCount();
-    for (std::uint16_t slot = 0; slot < count; ++slot) {
-        const Row old = view.RowAt(slot);
-        if (old.deleted && old.Length() == 0) {
-            if (!Replace(page, slot, row, slotFlags)) return std::nullopt;
-            return slot;
-        }
+    if (const auto slot = view.ReusableSlot()) {
+        if (!Replace(page, *slot, row, slotFlags)) return std::nullopt;
+        return *slot;
     }
+    const std::uint16_t count = view.SlotCount();
     if (count >= kMaxSlots || view.FreeSpace() < row.size() + 2) return std::nullopt;
     const std::size_t lowest = count == 0 ? page.Size() : view.RowAt(count - 1).start;
     const std::size_t start = lowest - row.size();

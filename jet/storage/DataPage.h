@@ -61,6 +61,8 @@ public:
     // Bytes a new row of byteCount bytes would need, counting a new slot entry.
     bool CanInsert(std::size_t byteCount) const;
     std::size_t FreeSpace() const;
+    // The first deleted slot of no bytes (an insert reuses it), if any.
+    std::optional<std::uint16_t> ReusableSlot() const;
 
     // --- writing ---
     // Turns a blank page into an empty data page owned by owner.

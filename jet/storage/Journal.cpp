@@ -2,7 +2,8 @@
 //
 //  J1. Before any byte of a page is overwritten in the database file, that
 //      page's image as of the start of the transaction is in the journal and
-//      the journal has been synced (BeforeFlush runs before the pager writes).
+//      the journal has been synced (BeforeFlush runs before the pager writes;
+//      it first writes the records still held in memory).
 //  J2. The journal header records the database's byte length at the start of
 //      the transaction. Pages at or beyond it are never journaled: rolling
 //      back truncates the file to that length, so work that grew the file
@@ -33,6 +34,7 @@
 #include "Error.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,6 +48,8 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kMagic{'L', 'K', 'J', 'R', 'N', 'L', '0', '1'};
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kRecordOverhead = 4 + 8;
+// Journal records written to the file together (about 256 KiB of 4 KiB pages).
+constexpr std::size_t kPendingRecords = 64;
 
 void PutU32(std::uint8_t* out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -64,11 +68,43 @@ std::uint64_t GetU64(const std::uint8_t* in) {
     return v;
 }
 
-// FNV-1a, 64 bits: enough to tell a complete record from a torn or stale one.
+// FNV-1a over 64-bit little-endian words, with a shift so that high bits
+// feed back into low ones, in four independent lanes folded at the end:
+// enough to tell a complete record from a torn or stale one, at about a
+// cycle per 8 bytes (every journaled page is summed).
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+    h ^= word;
+    h *= 0x100000001B3ull;
+    return h ^ (h >> 32);
+}
+
+// A little-endian word, in one load.
+std::uint64_t WordAt(const std::uint8_t* in) {
+    std::uint64_t v;
+    std::memcpy(&v, in, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
 std::uint64_t Checksum(std::uint64_t seed, std::span<const std::uint8_t> bytes) {
-    std::uint64_t h = 0xCBF29CE484222325ull ^ seed;
-    for (std::uint8_t b : bytes) {
-        h ^= b;
+    constexpr std::uint64_t kBasis = 0xCBF29CE484222325ull;
+    constexpr std::uint64_t kLaneStep = 0x9E3779B97F4A7C15ull;
+    const std::uint8_t* const data = bytes.data();
+    std::uint64_t h = kBasis ^ seed;
+    std::size_t i = 0;
+    if (bytes.size() >= 32) {
+        std::uint64_t a = h, b = h + kLaneStep, c = h + 2 * kLaneStep, d = h + 3 * kLaneStep;
+        for (; i + 32 <= bytes.size(); i += 32) {
+            a = Mix(a, WordAt(data + i));
+            b = Mix(b, WordAt(data + i + 8));
+            c = Mix(c, WordAt(data + i + 16));
+            d = Mix(d, WordAt(data + i + 24));
+        }
+        h = Mix(Mix(Mix(Mix(h, a), b), c), d);
+    }
+    for (; i + 8 <= bytes.size(); i += 8) h = Mix(h, WordAt(data + i));
+    for (; i < bytes.size(); ++i) {
+        h ^= data[i];
         h *= 0x100000001B3ull;
     }
     return h;
@@ -148,6 +184,7 @@ void Journal::Start() {
     m_io->WriteAt(0, header);
     m_end = kHeaderBytes;
     m_journaled.clear();
+    m_pending.clear();
     m_active = true;
     m_synced = false;
     m_spilled = false;
@@ -158,22 +195,37 @@ void Journal::BeforeFirstChange(PageNo pageNo, std::span<const std::uint8_t>) {
     const std::uint32_t n = ToU32(pageNo);
     const std::uint32_t pageSize = m_pager.PageSize();
     if (std::uint64_t(n) * pageSize >= m_originalBytes || m_journaled.count(n)) return; // J2, J3
-    std::vector<std::uint8_t> record(pageSize + kRecordOverhead, 0);
-    PutU32(record.data(), n);
-    std::span<std::uint8_t> image(record.data() + 4, pageSize);
-    m_pager.File().Io().ReadAt(std::uint64_t(n) * pageSize, image); // J3: raw bytes; past the end stays zero
-    std::uint8_t pageNoBytes[4];
-    PutU32(pageNoBytes, n);
-    const std::uint64_t sum = Checksum(Checksum(m_salt, pageNoBytes), image);
-    PutU64(record.data() + 4 + pageSize, sum);
-    m_io->WriteAt(m_end, record);
-    m_end += record.size();
+    // Records gather in memory and reach the file in batches; BeforeFlush
+    // writes the rest before its sync, so J1 holds.
+    const std::size_t at = m_pending.size();
+    m_pending.resize(at + pageSize + kRecordOverhead); // zero-filled
+    try {
+        std::uint8_t* const record = m_pending.data() + at;
+        PutU32(record, n);
+        const std::span<std::uint8_t> image(record + 4, pageSize);
+        m_pager.File().Io().ReadAt(std::uint64_t(n) * pageSize, image); // J3: raw bytes; past the end stays zero
+        const std::uint64_t sum = Checksum(Checksum(m_salt, std::span<const std::uint8_t>(record, 4)), image);
+        PutU64(record + 4 + pageSize, sum);
+    } catch (...) {
+        m_pending.resize(at); // no half-made record
+        throw;
+    }
     m_journaled.insert(n);
     m_synced = false;
+    if (m_pending.size() >= kPendingRecords * (pageSize + kRecordOverhead)) WritePending();
+}
+
+void Journal::WritePending() {
+    if (m_pending.empty()) return;
+    // On failure nothing moves: a retry writes the same records at the same place.
+    m_io->WriteAt(m_end, m_pending);
+    m_end += m_pending.size();
+    m_pending.clear();
 }
 
 void Journal::BeforeFlush() {
     if (!m_active) Start();
+    WritePending();
     if (!m_synced) m_io->Sync(); // J1
     m_synced = true;
     m_spilled = true;
@@ -191,6 +243,7 @@ void Journal::Invalidate() {
     m_active = false;
     m_spilled = false;
     m_journaled.clear();
+    m_pending.clear();
 }
 
 void Journal::Begin() {
@@ -218,6 +271,7 @@ void Journal::AfterDiscard() {
     m_active = false;
     m_spilled = false;
     m_journaled.clear();
+    m_pending.clear();
     m_pager.Reload(); // J8
 }
 

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace jet {
 
@@ -83,6 +84,7 @@ public:
 private:
     void Start();
     void Invalidate();
+    void WritePending();
 
     Pager& m_pager;
     JournalFiles m_files;
@@ -94,7 +96,8 @@ private:
     bool m_synced = true;    // every record written is durable
     std::uint32_t m_salt = 0;
     std::uint64_t m_originalBytes = 0;
-    std::uint64_t m_end = 0; // where the next record goes
+    std::uint64_t m_end = 0; // where the next record goes in the file
+    std::vector<std::uint8_t> m_pending; // records made but not yet written (at m_end)
     std::unordered_set<std::uint32_t> m_journaled;
 };
 

@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace jet {
 
@@ -10,30 +11,26 @@ Pager::Pager(std::unique_ptr<PageFile> file, std::size_t cachePages)
     : m_file(std::move(file)), m_cachePages(cachePages), m_pageCount(m_file->PageCount()),
       m_flushedPageCount(m_pageCount) {}
 
-void Pager::Touch(Entry& entry, std::uint32_t pageNo) const {
-    m_lru.erase(entry.lruPos);
-    m_lru.push_front(pageNo);
-    entry.lruPos = m_lru.begin();
+void Pager::Touch(Entry& entry) const {
+    if (IsDirty(entry)) return; // in no list until Flush
+    m_lru.splice(m_lru.begin(), m_lru, entry.lruPos); // iterators stay valid
 }
 
-void Pager::EvictClean() const {
-    // Never the most recent page: it is the one being handed out (by
-    // Writable, about to become dirty), and dropping it would lose the change.
-    auto it = m_lru.end();
-    while (m_cache.size() > m_cachePages && it != m_lru.begin()) {
-        --it;
-        if (it == m_lru.begin()) break;
-        if (m_dirty.count(*it)) continue;
-        m_cache.erase(*it);
-        it = m_lru.erase(it);
+void Pager::EvictClean(std::size_t keep) const {
+    // Only clean pages are in m_lru, so each step evicts one. The keep most
+    // recent stay: Load keeps the page it is handing out (Writable is about
+    // to make it dirty, and dropping it would lose the change).
+    while (m_cache.size() > m_cachePages && m_lru.size() > keep) {
+        m_cache.erase(m_lru.back());
+        m_lru.pop_back();
     }
 }
 
-std::shared_ptr<PageBuffer> Pager::Load(std::uint32_t pageNo) const {
+Pager::Entry& Pager::Load(std::uint32_t pageNo) const {
     auto found = m_cache.find(pageNo);
     if (found != m_cache.end()) {
-        Touch(found->second, pageNo);
-        return found->second.buffer;
+        Touch(found->second);
+        return found->second;
     }
     if (pageNo >= m_pageCount)
         throw CorruptFile(Path(), pageNo, 0,
@@ -41,65 +38,86 @@ std::shared_ptr<PageBuffer> Pager::Load(std::uint32_t pageNo) const {
     auto buffer = std::make_shared<PageBuffer>(PageSize());
     m_file->Read(MakePageNo(pageNo), *buffer);
     m_lru.push_front(pageNo);
-    m_cache.emplace(pageNo, Entry{buffer, m_lru.begin()});
-    EvictClean();
-    return buffer;
+    Entry& entry = m_cache.emplace(pageNo, Entry{std::move(buffer), m_lru.begin(), nullptr}).first->second;
+    EvictClean(1);
+    return entry;
 }
 
 PageView Pager::Read(PageNo pageNo) const {
-    auto buffer = Load(ToU32(pageNo));
-    return PageView(*buffer, pageNo, m_file->SharedPath(), buffer);
+    const Entry& entry = Load(ToU32(pageNo));
+    return PageView(*entry.buffer, pageNo, m_file->SharedPath(), entry.buffer);
+}
+
+void Pager::MarkDirty(Entry& entry, std::uint32_t pageNo) {
+    if (IsDirty(entry)) return;
+    m_lru.erase(entry.lruPos);
+    entry.lruPos = m_lru.end();
+    m_dirty.push_back(pageNo);
+}
+
+void Pager::MarkChanged(Entry& entry, std::uint32_t pageNo) {
+    if (IsDirty(entry)) return;
+    // Journal hook: the original bytes are handed over before any change.
+    if (m_hook) {
+        if (pageNo < m_flushedPageCount) m_hook->BeforeFirstChange(MakePageNo(pageNo), *entry.buffer);
+        else m_hook->BeforeFirstChange(MakePageNo(pageNo), {});
+    }
+    MarkDirty(entry, pageNo);
 }
 
 WritablePageView Pager::Writable(PageNo pageNo) {
     if (!IsWritable()) throw Error("The database '" + Path() + "' is open read-only");
     const std::uint32_t n = ToU32(pageNo);
-    auto buffer = Load(n);
-    const bool dirty = m_dirty.count(n) != 0;
-    m_savepoints.BeforeChange(n, *buffer, dirty);
-    if (!dirty) MarkDirty(n, *buffer);
-    return WritablePageView(*buffer, pageNo, m_file->SharedPath(), buffer);
-}
-
-void Pager::MarkDirty(std::uint32_t pageNo, const PageBuffer& original) {
-    // Journal hook: the original bytes are handed over before any change.
-    if (m_hook) {
-        if (pageNo < m_flushedPageCount) m_hook->BeforeFirstChange(MakePageNo(pageNo), original);
-        else m_hook->BeforeFirstChange(MakePageNo(pageNo), {});
-    }
-    m_dirty.insert(pageNo);
+    Entry& entry = Load(n);
+    entry.decoded.reset(); // the caller is about to change the bytes
+    m_savepoints.BeforeChange(n, *entry.buffer, IsDirty(entry));
+    MarkChanged(entry, n);
+    return WritablePageView(*entry.buffer, pageNo, m_file->SharedPath(), entry.buffer);
 }
 
 PageNo Pager::Allocate() {
     if (!IsWritable()) throw Error("The database '" + Path() + "' is open read-only");
     const std::uint32_t n = m_pageCount++;
     auto buffer = std::make_shared<PageBuffer>(PageSize(), 0);
-    m_lru.push_front(n);
-    m_cache.emplace(n, Entry{buffer, m_lru.begin()});
+    m_cache.emplace(n, Entry{std::move(buffer), m_lru.end(), nullptr}); // dirty: in no LRU list
     if (m_hook) m_hook->BeforeFirstChange(MakePageNo(n), {});
-    m_dirty.insert(n);
+    m_dirty.push_back(n);
     return MakePageNo(n);
+}
+
+std::shared_ptr<const DecodedPage> Pager::Decoded(PageNo pageNo) const {
+    const auto found = m_cache.find(ToU32(pageNo));
+    if (found == m_cache.end() || !found->second.decoded) return nullptr;
+    Touch(found->second); // a use of the page like Read()
+    return found->second.decoded;
+}
+
+void Pager::SetDecoded(PageNo pageNo, std::shared_ptr<const DecodedPage> decoded) const {
+    const auto found = m_cache.find(ToU32(pageNo));
+    if (found != m_cache.end()) found->second.decoded = std::move(decoded);
 }
 
 void Pager::Flush() {
     if (m_dirty.empty()) return;
     if (m_hook) m_hook->BeforeFlush();
+    std::sort(m_dirty.begin(), m_dirty.end()); // page order
     for (std::uint32_t n : m_dirty) m_file->Write(MakePageNo(n), *m_cache.at(n).buffer);
     m_file->Sync();
+    // Clean again: back into the LRU list, as the most recently used pages.
+    for (std::uint32_t n : m_dirty) {
+        Entry& entry = m_cache.at(n);
+        m_lru.push_front(n);
+        entry.lruPos = m_lru.begin();
+    }
     m_dirty.clear();
     m_flushedPageCount = m_pageCount;
     ++m_flushCount;
-    EvictClean();
+    EvictClean(0);
     if (m_hook) m_hook->AfterFlush();
 }
 
 void Pager::DiscardChanges() {
-    for (std::uint32_t n : m_dirty) {
-        auto found = m_cache.find(n);
-        if (found == m_cache.end()) continue;
-        m_lru.erase(found->second.lruPos);
-        m_cache.erase(found);
-    }
+    for (std::uint32_t n : m_dirty) m_cache.erase(n); // dirty pages are in no LRU list
     m_dirty.clear();
     m_savepoints.Clear();
     m_pageCount = m_flushedPageCount;
@@ -122,36 +140,43 @@ void Pager::ReleaseSavepoint() { m_savepoints.Release(); }
 void Pager::RollbackToSavepoint() {
     PageSavepoints::Mark mark = m_savepoints.Pop();
     const bool flushedSince = mark.flushCount != m_flushCount;
+    std::unordered_set<std::uint32_t> noLongerDirty;
     for (auto& [n, saved] : mark.saved) {
-        auto buffer = Load(n);
+        Entry& entry = Load(n);
         std::vector<std::uint8_t> image = m_savepoints.Image(saved, PageSize());
+        entry.decoded.reset();
         if (!saved.wasDirty && !flushedSince) {
             // Back to the bytes the file still holds: clean again.
-            *buffer = std::move(image);
-            m_dirty.erase(n);
+            *entry.buffer = std::move(image);
+            if (IsDirty(entry)) {
+                m_lru.push_front(n);
+                entry.lruPos = m_lru.begin();
+                noLongerDirty.insert(n);
+            }
             continue;
         }
-        if (!m_dirty.count(n)) MarkDirty(n, *buffer);
-        *buffer = std::move(image);
+        MarkChanged(entry, n);
+        *entry.buffer = std::move(image);
     }
-    if (m_savepoints.Empty()) m_savepoints.Clear();
     // Pages appended since the mark: those still only in the cache are
     // forgotten; those a flush already wrote stay in the file, zeroed and
     // unreferenced (the usage maps were restored above).
     for (std::uint32_t n = mark.pageCount; n < m_pageCount; ++n) {
         if (n >= m_flushedPageCount) {
-            m_dirty.erase(n);
-            auto found = m_cache.find(n);
-            if (found == m_cache.end()) continue;
-            m_lru.erase(found->second.lruPos);
-            m_cache.erase(found);
-        } else {
-            auto buffer = Load(n);
-            if (!m_dirty.count(n)) MarkDirty(n, *buffer);
-            std::fill(buffer->begin(), buffer->end(), std::uint8_t{0});
+            m_cache.erase(n); // dirty, so in no LRU list
+            noLongerDirty.insert(n);
+            continue;
         }
+        Entry& entry = Load(n);
+        entry.decoded.reset();
+        MarkChanged(entry, n);
+        std::fill(entry.buffer->begin(), entry.buffer->end(), std::uint8_t{0});
     }
+    if (!noLongerDirty.empty())
+        std::erase_if(m_dirty, [&](std::uint32_t n) { return noLongerDirty.count(n) != 0; });
     m_pageCount = std::max(mark.pageCount, m_flushedPageCount);
+    if (m_savepoints.Empty()) m_savepoints.Clear();
+    EvictClean(0);
 }
 
 } // namespace jet

@@ -1,7 +1,9 @@
 // Page cache over a PageFile, and the single place where pages change.
 //
 //  * Read(pageNo) returns a read-only view; clean pages are cached with LRU
-//    eviction, so scanning a large file uses bounded memory.
+//    eviction, so scanning a large file uses bounded memory. Dirty pages are
+//    kept out of the LRU list until Flush(), so evicting is O(1) however many
+//    pages a transaction has changed.
 //  * Writable(pageNo) returns a writable view and marks the page dirty. The
 //    first time a page is made writable after a flush, the PageChangeHook (if
 //    one is set) receives the page's original bytes BEFORE anything changes:
@@ -18,6 +20,12 @@
 //
 // Dirty pages stay in memory until Flush(), so a long write must flush from
 // time to time to keep memory bounded.
+//
+// A layer above may attach the decoded form of a cached page
+// (SetDecoded/Decoded), so that it need not decode the same bytes again. The
+// attachment lives as long as the cache entry and is dropped whenever the
+// page is handed out by Writable(), evicted, discarded or reloaded; a caller
+// that writes a page may attach the decoded form of what it just wrote.
 #pragma once
 
 #include "PageFile.h"
@@ -26,7 +34,7 @@
 
 #include <list>
 #include <memory>
-#include <set>
+#include <vector>
 #include <unordered_map>
 
 namespace jet {
@@ -43,6 +51,12 @@ public:
     // Called at the end of DiscardChanges(); the rollback journal restores
     // pages that an earlier flush of the same transaction already wrote.
     virtual void AfterDiscard() {}
+};
+
+// Base of what an upper layer attaches to a cached page (see above).
+class DecodedPage {
+public:
+    virtual ~DecodedPage() = default;
 };
 
 class Pager {
@@ -76,19 +90,32 @@ public:
     // Saved images kept in memory before further ones go to a temporary file.
     void SetSavepointMemoryLimit(std::size_t pages) { m_savepoints.SetMemoryLimit(pages); }
 
+    // The decoded form attached to a cached page, or null. Counts as a use
+    // of the page for eviction, as Read() does.
+    std::shared_ptr<const DecodedPage> Decoded(PageNo pageNo) const;
+    // Attaches the decoded form of the page's current bytes; ignored when the
+    // page is not cached.
+    void SetDecoded(PageNo pageNo, std::shared_ptr<const DecodedPage> decoded) const;
+
     void SetChangeHook(PageChangeHook* hook) { m_hook = hook; }
     PageFile& File() { return *m_file; }
 
 private:
+    // A cached page. Clean pages are in m_lru at lruPos; dirty pages are in
+    // no list (lruPos == m_lru.end()) until Flush() makes them clean again.
     struct Entry {
         std::shared_ptr<PageBuffer> buffer;
         std::list<std::uint32_t>::iterator lruPos;
+        std::shared_ptr<const DecodedPage> decoded;
     };
 
-    std::shared_ptr<PageBuffer> Load(std::uint32_t pageNo) const;
-    void Touch(Entry& entry, std::uint32_t pageNo) const;
-    void EvictClean() const;
-    void MarkDirty(std::uint32_t pageNo, const PageBuffer& original);
+    bool IsDirty(const Entry& entry) const { return entry.lruPos == m_lru.end(); }
+    Entry& Load(std::uint32_t pageNo) const;
+    void Touch(Entry& entry) const;
+    void MarkDirty(Entry& entry, std::uint32_t pageNo);
+    // MarkDirty after handing the original bytes to the change hook.
+    void MarkChanged(Entry& entry, std::uint32_t pageNo);
+    void EvictClean(std::size_t keep) const;
 
     std::unique_ptr<PageFile> m_file;
     std::size_t m_cachePages;
@@ -96,7 +123,7 @@ private:
     std::uint32_t m_flushedPageCount;
     mutable std::unordered_map<std::uint32_t, Entry> m_cache;
     mutable std::list<std::uint32_t> m_lru; // most recent at front
-    std::set<std::uint32_t> m_dirty;        // ordered, so Flush writes in page order
+    std::vector<std::uint32_t> m_dirty;     // each dirty page once; Flush sorts it
     PageChangeHook* m_hook = nullptr;
     PageSavepoints m_savepoints;
     std::uint64_t m_flushCount = 0;

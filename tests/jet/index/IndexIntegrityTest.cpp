@@ -19,13 +19,13 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <unordered_map>
 
 namespace jet {
 namespace {
 
-// Operations in all phases together, per file format (both formats together
-// run in well under a minute).
-constexpr std::size_t kOperations = 16000;
+// Operations in all phases together, per file format.
+constexpr std::size_t kOperations = 200000;
 // How many rows each lookup check picks.
 constexpr std::size_t kLookupSamples = 300;
 
@@ -238,6 +238,18 @@ TEST_P(IndexIntegrityTest, RandomChangesKeepEveryIndexExact) {
     const std::string path = dir.File(GetParam());
     RowMaker random(20261213);
     Model model;
+    // The live rows again, for picking one at random in constant time.
+    std::vector<std::uint32_t> live;
+    std::unordered_map<std::uint32_t, std::size_t> livePosition;
+    auto pick = [&] { return live[random.Below(live.size())]; };
+    auto forget = [&](std::uint32_t at) {
+        const std::size_t position = livePosition.at(at);
+        live[position] = live.back();
+        livePosition[live[position]] = position;
+        live.pop_back();
+        livePosition.erase(at);
+        model.erase(at);
+    };
     std::map<std::u16string, std::uint32_t> codes; // folded code -> row holding it
     auto codeTaken = [&](const Value& code, std::optional<std::uint32_t> except) {
         if (IsNull(code)) return false;
@@ -262,7 +274,7 @@ TEST_P(IndexIntegrityTest, RandomChangesKeepEveryIndexExact) {
             std::vector<Value> row = random.Row();
             if (random.Chance(3) && !model.empty()) {
                 // An explicit Id that exists: the primary key refuses it.
-                row[kId] = std::next(model.begin(), static_cast<std::ptrdiff_t>(random.Below(model.size())))->second[kId];
+                row[kId] = model[pick()][kId];
                 EXPECT_THROW(table.Insert(row), ConstraintViolation);
                 ++refusedDuplicates;
                 return;
@@ -276,8 +288,9 @@ TEST_P(IndexIntegrityTest, RandomChangesKeepEveryIndexExact) {
             row[kId] = ++lastId;
             setCode(where.ToStored(), nullptr, &row[kCode]);
             model[where.ToStored()] = row;
+            livePosition[where.ToStored()] = live.size();
+            live.push_back(where.ToStored());
         };
-        auto pick = [&] { return std::next(model.begin(), static_cast<std::ptrdiff_t>(random.Below(model.size())))->first; };
         auto update = [&] {
             if (model.empty()) return;
             const std::uint32_t at = pick();
@@ -298,7 +311,7 @@ TEST_P(IndexIntegrityTest, RandomChangesKeepEveryIndexExact) {
             const std::uint32_t at = pick();
             table.Delete(RowPointer::FromU32(at));
             setCode(at, &model[at][kCode], nullptr);
-            model.erase(at);
+            forget(at);
         };
 
         struct Phase {

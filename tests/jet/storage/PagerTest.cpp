@@ -1,5 +1,6 @@
 // The page cache and the single change point: reads, Writable() with its
-// journal hook, Allocate, Flush, DiscardChanges and bounds-checked views.
+// journal hook, Allocate, Flush, DiscardChanges, decoded forms attached to
+// cached pages, and bounds-checked views.
 #include "MemoryFileIo.h"
 #include "Pager.h"
 
@@ -168,6 +169,57 @@ TEST(PagerTest, ViewsOutliveEvictionAndDirtyPagesStay) {
     f.pager->Writable(MakePageNo(5)).SetU8(0, 0x55);
     for (std::uint32_t p = 0; p < 40; ++p) EXPECT_EQ(f.pager->Read(MakePageNo(p)).U8At(0), p == 5 ? 0x55 : p + 1);
     EXPECT_EQ(first.U8At(0), 1); // still readable after its page was evicted
+}
+
+TEST(PagerTest, ManyDirtyPagesInASmallCacheAllReachTheFile) {
+    Fixture f(40, true, 4);
+    for (std::uint32_t p = 10; p < 30; ++p) f.pager->Writable(MakePageNo(p)).SetU8(1, static_cast<std::uint8_t>(p));
+    for (int round = 0; round < 2; ++round) // clean pages come and go around the dirty ones
+        for (std::uint32_t p = 0; p < 40; ++p) EXPECT_EQ(f.pager->Read(MakePageNo(p)).U8At(1), p >= 10 && p < 30 ? p : 0);
+    f.pager->Flush();
+    EXPECT_FALSE(f.pager->HasChanges());
+    for (std::uint32_t p = 0; p < 40; ++p) EXPECT_EQ(f.io->Bytes()[p * kPage + 1], p >= 10 && p < 30 ? p : 0) << p;
+    // Flushed pages are clean again: evicted like any other, re-read from the file.
+    for (std::uint32_t p = 0; p < 40; ++p) EXPECT_EQ(f.pager->Read(MakePageNo(p)).U8At(0), p + 1);
+    EXPECT_EQ(f.pager->Read(MakePageNo(12)).U8At(1), 12);
+}
+
+struct Marker : DecodedPage {};
+
+// What is attached to a cached page lasts exactly as long as its bytes do.
+TEST(PagerTest, DecodedFormIsDroppedWhenThePageChangesOrLeavesTheCache) {
+    struct Case {
+        const char* name;
+        void (*action)(Fixture&);
+        bool kept;
+    };
+    const Case cases[] = {
+        {"read", [](Fixture& f) { f.pager->Read(MakePageNo(1)); }, true},
+        {"another page written", [](Fixture& f) { f.pager->Writable(MakePageNo(2)); }, true},
+        {"flush", [](Fixture& f) { f.pager->Writable(MakePageNo(2)); f.pager->Flush(); }, true},
+        {"made writable", [](Fixture& f) { f.pager->Writable(MakePageNo(1)); }, false},
+        {"evicted", [](Fixture& f) { for (std::uint32_t p = 2; p < 8; ++p) f.pager->Read(MakePageNo(p)); }, false},
+        {"reloaded", [](Fixture& f) { f.pager->Reload(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(8, true, 4);
+        f.pager->Read(MakePageNo(1));
+        const auto marker = std::make_shared<Marker>();
+        f.pager->SetDecoded(MakePageNo(1), marker);
+        ASSERT_EQ(f.pager->Decoded(MakePageNo(1)), marker);
+        c.action(f);
+        EXPECT_EQ(f.pager->Decoded(MakePageNo(1)) == marker, c.kept);
+    }
+
+    // Attached after a write (the writer's own decoded form), gone when the change is discarded.
+    Fixture f(8, true, 4);
+    f.pager->Writable(MakePageNo(3)).SetU8(0, 9);
+    f.pager->SetDecoded(MakePageNo(3), std::make_shared<Marker>());
+    EXPECT_NE(f.pager->Decoded(MakePageNo(3)), nullptr);
+    f.pager->DiscardChanges();
+    EXPECT_EQ(f.pager->Decoded(MakePageNo(3)), nullptr);
+    EXPECT_EQ(f.pager->Read(MakePageNo(3)).U8At(0), 4);
 }
 
 TEST(PagerTest, RefusesPagesPastTheEndAndWritesWhenReadOnly) {

@@ -1,11 +1,13 @@
 // Transactions over real files: rollback leaves the file byte for byte as it
-// was (length included, journal invariants J2/J8), commit survives reopening,
+// was (length included, journal invariants J2/J8) and leaves no index entry
+// behind in the running process, commit survives reopening,
 // a hot journal left by a dead process is rolled back on open (J5/J6), and
 // the write lock refuses a second writer but not a stale lock file.
 #include "Database.h"
 #include "DatabaseCreator.h"
 #include "DatabaseWriter.h"
 #include "Error.h"
+#include "Index.h"
 #include "Journal.h"
 #include "Transaction.h"
 #include "TxnTestSupport.h"
@@ -111,6 +113,48 @@ TEST(TransactionTest, CommitSurvivesReopen) {
               (std::map<int, int>{{0, test::kBatchRows}, {1, test::kBatchRows}, {2, test::kBatchRows}}));
     EXPECT_GT(test::ScanAllTables(*db), 0u);
     EXPECT_FALSE(fs::exists(Journal::PathFor(path)));
+}
+
+// The running process keeps no trace of rolled-back index entries either
+// (the pager's cached pages and their decoded forms are dropped): the same
+// keys go in again, and the index agrees with the rows.
+TEST(TransactionTest, RolledBackIndexEntriesAreGoneInTheRunningProcess) {
+    EnableIndexMaintenance();
+    for (const bool spill : {false, true}) {
+        SCOPED_TRACE(spill ? "spilled" : "in memory");
+        test::ScratchDir dir;
+        const std::string path = dir.File("t.mdb");
+        test::MakeBatchDatabase(path, true);
+        auto db = Database::Open(path, ForWriting());
+        DatabaseWriter writer(*db);
+        {
+            Transaction transaction(*db, writer);
+            for (int batch = 1; batch <= 3; ++batch) {
+                InsertBatch(writer, batch);
+                if (spill) writer.Commit();
+            }
+            transaction.Rollback();
+        }
+        {
+            Transaction transaction(*db, writer);
+            // Refused as duplicates if any entry of the rolled-back batches survived.
+            ASSERT_NO_THROW(InsertBatch(writer, 1));
+            ASSERT_NO_THROW(InsertBatch(writer, 2));
+            transaction.Commit();
+        }
+        EXPECT_EQ(test::CountBatches(*db),
+                  (std::map<int, int>{{0, test::kBatchRows}, {1, test::kBatchRows}, {2, test::kBatchRows}}));
+        const TableDef def = db->ReadTable(u"Batches");
+        ASSERT_EQ(def.realIndexes.size(), 1u);
+        std::size_t entries = 0;
+        IndexTree(db->GetPager(), nullptr, def, def.realIndexes[0]).Check([&](std::span<const std::uint8_t>, RowPointer) {
+            ++entries;
+        });
+        EXPECT_EQ(entries, 3u * test::kBatchRows);
+        const IndexLookup byKey(db->GetPager(), def, def.realIndexes[0], db->GetFormat());
+        EXPECT_EQ(byKey.Equal(std::vector<Value>{std::int64_t{2}, std::int64_t{7}}).size(), 1u);
+        EXPECT_TRUE(byKey.Equal(std::vector<Value>{std::int64_t{3}, std::int64_t{7}}).empty());
+    }
 }
 
 TEST(TransactionTest, RollbackReloadsAutoNumberCounter) {
