@@ -1,7 +1,8 @@
-// Speed of the connection API on a real database file: a prepared,
-// parameterised INSERT run once per row and committed every 1,000 rows (as
-// the loader writes), then UPDATEs by primary key, also committed every
-// 1,000. Values come from a fixed seed; only the measured phases are timed.
+// Speed of the connection API on a real database file, on a table with a
+// primary key and one text index (as jet_index_bench uses directly): a
+// prepared, parameterised INSERT run once per row and committed every 1,000
+// rows (as the loader writes), then UPDATEs by primary key that change the
+// indexed text, also committed every 1,000. Values come from a fixed seed; only the measured phases are timed.
 // One line per case: rows/s and the peak resident memory so far.
 //
 // usage: api_bench [ROWS [UPDATES [FILE]]]   (defaults 1000000, 100000,
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         connection.Open(options);
         connection.Execute(u"create table [T] ([id] long, [Name] text(50), [Amount] double, [Day] datetime, "
                            u"constraint [PrimaryKey] primary key ([id]))");
+        connection.Execute(u"create index [Name] on [T] ([Name])");
 
         std::mt19937 rng(12345);
         std::uniform_real_distribution<double> amount(0, 100000);
@@ -65,8 +67,7 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < rows; ++i) {
                 if (i % kRowsPerTransaction == 0) connection.StartTransaction();
                 insert.Bind(u"id", static_cast<std::int64_t>(i));
-                insert.Bind(u"name", u"Name " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
-                                         std::u16string(i % 20, u'x'));
+                insert.Bind(u"name", jet::sql::FromUtf8("Name " + std::to_string(rng() % 1000000)));
                 insert.Bind(u"amount", amount(rng));
                 insert.Bind(u"day", jet::DateTime{40000.0 + static_cast<double>(i % 3650)});
                 insert.Execute();
@@ -74,13 +75,14 @@ int main(int argc, char** argv) {
             }
         });
 
-        jet::Statement update(connection, u"update [T] set [Amount] = :a where [id] = :p");
+        jet::Statement update(connection, u"update [T] set [Amount] = :a, [Name] = :n where [id] = :p");
         std::uniform_int_distribution<std::int64_t> key(0, static_cast<std::int64_t>(rows ? rows - 1 : 0));
         std::size_t changed = 0;
         Measure("update where key = :p (1000/transaction)", updates, [&] {
             for (std::size_t i = 0; i < updates; ++i) {
                 if (i % kRowsPerTransaction == 0) connection.StartTransaction();
                 update.Bind(u"a", amount(rng)).Bind(u"p", key(rng));
+                update.Bind(u"n", jet::sql::FromUtf8("Renamed " + std::to_string(rng() % 1000000)));
                 changed += static_cast<std::size_t>(update.Execute());
                 if (i % kRowsPerTransaction == kRowsPerTransaction - 1 || i + 1 == updates) connection.Commit();
             }
