@@ -259,7 +259,9 @@ TEST_P(FileSchemaChangeTest, DropIndexRemovesItAndFreesItsPages) {
         }
     }
     {
-        auto db = Database::Open(Path(), {.readOnly = false});
+        OpenOptions writable;
+        writable.readOnly = false;
+        auto db = Database::Open(Path(), writable);
         const TableDef def = db->ReadTable(u"T");
         ASSERT_EQ(def.realIndexes.size(), 1u);
         ExpectIndexesMatchRows(*db, def);

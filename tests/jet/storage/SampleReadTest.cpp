@@ -174,8 +174,9 @@ TEST_P(SampleReadTest, EveryTableMatchesMdbReader) {
             const ColumnDef& col = ours.def.columns[c];
             SCOPED_TRACE("column " + ToUtf8(col.name));
             EXPECT_EQ(columns[c]["name"].text, ToUtf8(col.name));
-            if (col.Type() != ColumnType::Boolean) // mdb-reader reports 0, the file 1
+            if (col.Type() != ColumnType::Boolean) { // mdb-reader reports 0, the file 1
                 EXPECT_EQ(columns[c]["size"].text, std::to_string(col.size));
+            }
             EXPECT_EQ(columns[c]["autoLong"].boolean, col.IsLongAutoNumber());
             EXPECT_EQ(columns[c]["autoUUID"].boolean, col.IsGuidAutoNumber());
             if (col.Type() == ColumnType::Decimal) {

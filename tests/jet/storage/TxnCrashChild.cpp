@@ -10,11 +10,18 @@
 //       KILL_AT < 0 it dies right after the -KILL_AT-th time the journal is
 //       truncated to nothing, which is either a transaction starting or
 //       the commit point passing (journal invariant J4).
+//   jet_txn_crash_child load-sql PATH KILL_AT SEED
+//       The same through the SQL layer's file store, with a four-page spill
+//       limit, and in each transaction a statement that fails after it has
+//       changed a row (undone on its own through a savepoint).
 //   jet_txn_crash_child hold PATH
 //       Opens PATH for writing, prints "ready" and waits for stdin to close.
 #include "Database.h"
 #include "DatabaseWriter.h"
 #include "Error.h"
+#include "Executor.h"
+#include "Parser.h"
+#include "FileStore.h"
 #include "Index.h"
 #include "Journal.h"
 #include "Transaction.h"
@@ -126,6 +133,43 @@ int Load(const std::string& path, long killAt, unsigned seed) {
     return 0;
 }
 
+int LoadSql(const std::string& path, long killAt, unsigned seed) {
+    g_killAt = killAt;
+    std::mt19937 random(seed);
+    auto db = OpenForWriting(path);
+    FileStore store(*db, 4);
+    sql::Executor executor(store);
+    const auto statements = sql::ParseSql(u"insert into Batches values (:b, :i, :p, :n);"
+                                          u"update Batches set Item = 0 where Batch = :b");
+    const sql::Statement& insert = statements.at(0);
+    const sql::Statement& breakKey = statements.at(1);
+    const auto counts = test::CountBatches(*db);
+    int next = counts.empty() ? 0 : counts.rbegin()->first + 1;
+    for (int round = 0; round < 6; ++round) {
+        const bool doomed = random() % 3 == 0;
+        const int batch = doomed ? -1 : next;
+        executor.ExecuteScript(u"begin transaction");
+        for (int item = 0; item < test::kBatchRows; ++item) {
+            const std::vector<Value> row = test::BatchRow(batch, item);
+            sql::Parameters values;
+            values.Set(u"b", row[0]).Set(u"i", row[1]).Set(u"p", row[2]).Set(u"n", row[3]);
+            executor.Execute(insert, values);
+            if (item == test::kBatchRows / 2) {
+                try { // the second row it renumbers collides with item 0
+                    executor.Execute(breakKey, sql::Parameters().Set(u"b", row[0]));
+                    throw Error("renumbering every item to 0 should have broken the primary key");
+                } catch (const ConstraintViolation&) {
+                }
+            }
+        }
+        executor.ExecuteScript(doomed ? u"rollback" : u"commit");
+        if (doomed) continue;
+        std::cout << batch << std::endl;
+        ++next;
+    }
+    return 0;
+}
+
 int Hold(const std::string& path) {
     auto db = Database::Open(path, OpenOptions{{}, false});
     std::cout << "ready" << std::endl;
@@ -142,8 +186,10 @@ int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "load" && argc == 5) return Load(argv[2], std::atol(argv[3]), static_cast<unsigned>(std::atol(argv[4])));
+        if (mode == "load-sql" && argc == 5)
+            return LoadSql(argv[2], std::atol(argv[3]), static_cast<unsigned>(std::atol(argv[4])));
         if (mode == "hold" && argc == 3) return Hold(argv[2]);
-        std::cerr << "usage: jet_txn_crash_child load PATH KILL_AT SEED | hold PATH\n";
+        std::cerr << "usage: jet_txn_crash_child load|load-sql PATH KILL_AT SEED | hold PATH\n";
         return 2;
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";

@@ -120,7 +120,11 @@ std::size_t CheckIndexes(Database& db) {
     return entries;
 }
 
-TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
+// "load" commits through the storage layer's transactions, "load-sql"
+// through SQL statements on the file store (see TxnCrashChild.cpp).
+class TxnCrashTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
     EnableIndexMaintenance();
     CrashDir dir;
     const std::string path = dir.File("crash.mdb");
@@ -138,7 +142,7 @@ TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
         SCOPED_TRACE("run " + std::to_string(run) + (byWriteCount ? ", kill at write " + std::to_string(killAt)
                                                                     : ", kill after " + std::to_string(delay.count()) + " us"));
         const std::string errorPath = dir.File("child.err");
-        Child child = Spawn({JET_TXN_CHILD, "load", path, std::to_string(killAt), std::to_string(random())}, errorPath);
+        Child child = Spawn({JET_TXN_CHILD, GetParam(), path, std::to_string(killAt), std::to_string(random())}, errorPath);
         if (!byWriteCount) {
             std::this_thread::sleep_for(delay);
             kill(child.pid, SIGKILL);
@@ -181,7 +185,11 @@ TEST(TxnCrashTest, KilledLoadsKeepExactlyTheCommittedBatches) {
     RecordProperty("killsPastCommitPoint", commitKills);
 }
 
-TEST(TxnCrashTest, SecondWriterProcessIsRefusedAndStaleLockDoesNotBlock) {
+INSTANTIATE_TEST_SUITE_P(Loaders, TxnCrashTest, ::testing::Values("load", "load-sql"), [](const auto& info) {
+    return std::string(info.param) == "load" ? std::string("Storage") : std::string("Sql");
+});
+
+TEST(TxnLockTest, SecondWriterProcessIsRefusedAndStaleLockDoesNotBlock) {
     CrashDir dir;
     const std::string path = dir.File("held.accdb");
     test::MakeBatchDatabase(path);
