@@ -352,8 +352,23 @@ void FileStore::Commit() {
         m_database.GetPager().ReleaseSavepoint();
         return;
     }
-    if (Journal* journal = m_database.GetJournal()) journal->Commit();
-    else if (m_writer) m_writer->Commit();
+    Journal* journal = m_database.GetJournal();
+    try {
+        if (journal) journal->Commit();
+        else if (m_writer) m_writer->Commit();
+    } catch (...) {
+        // A commit that could not finish (a write failed, the disk is full)
+        // is rolled back, so the file and this store are as they were before
+        // the transaction. Should the rollback fail as well, the journal
+        // stays hot and the next open of the file finishes it.
+        try {
+            if (m_writer) m_writer->Rollback();
+            if (journal) journal->Rollback();
+        } catch (const std::exception&) {
+        }
+        SchemaChanged();
+        throw;
+    }
 }
 
 void FileStore::Rollback() {

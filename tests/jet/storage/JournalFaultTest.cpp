@@ -7,7 +7,10 @@
 #include "DatabaseCreator.h"
 #include "DatabaseWriter.h"
 #include "Error.h"
+#include "Executor.h"
+#include "FileStore.h"
 #include "Journal.h"
+#include "Parser.h"
 #include "Transaction.h"
 #include "TxnTestSupport.h"
 
@@ -196,6 +199,66 @@ TEST_P(JournalFaultTest, FileHoldsTheOldOrTheNewState) {
     }
     EXPECT_GT(oldStates, 0);
     EXPECT_GT(newStates, 0);
+}
+
+// Through SQL on the file store: a transaction that fails at any write
+// (while spilling, journaling or committing) is rolled back in the running
+// process, which goes on working, and the next transaction commits.
+void InsertBatchSql(sql::Executor& executor, int batch) {
+    const auto insert = sql::ParseSql(u"insert into Batches values (:b, :i, :p, :n)");
+    for (int item = 0; item < test::kBatchRows; ++item) {
+        const std::vector<Value> row = test::BatchRow(batch, item);
+        sql::Parameters values;
+        values.Set(u"b", row[0]).Set(u"i", row[1]).Set(u"p", row[2]).Set(u"n", row[3]);
+        executor.Execute(insert.at(0), values);
+    }
+}
+
+// Batches 1 and 2 in one transaction, then batch 9 in another on a healthy
+// disk; returns whether the first committed.
+bool RunSqlTransactions(Disk& disk) {
+    auto db = OpenForWriting(disk);
+    FileStore store(*db, 4);
+    sql::Executor executor(store);
+    bool committed = true;
+    try {
+        executor.ExecuteScript(u"begin transaction");
+        InsertBatchSql(executor, 1);
+        InsertBatchSql(executor, 2);
+        executor.ExecuteScript(u"commit");
+    } catch (const IoError&) {
+        committed = false;
+        if (store.TransactionDepth() > 0) executor.ExecuteScript(u"rollback");
+    }
+    EXPECT_EQ(store.TransactionDepth(), 0);
+    EXPECT_EQ(test::CountBatches(*db).size(), committed ? 3u : 1u);
+    disk.fault = Fault::None;
+    executor.ExecuteScript(u"begin transaction");
+    InsertBatchSql(executor, 9);
+    executor.ExecuteScript(u"commit");
+    return committed;
+}
+
+TEST(JournalFaultSqlTest, FailedTransactionLeavesTheStoreWorking) {
+    const Disk base = BaseDisk();
+    Disk clean = base;
+    ASSERT_TRUE(RunSqlTransactions(clean));
+    const int totalWrites = clean.writes;
+    int failed = 0;
+    for (int n = 1; n <= totalWrites; n += 3) {
+        SCOPED_TRACE("short write at write " + std::to_string(n) + " of " + std::to_string(totalWrites));
+        Disk disk = base;
+        disk.fault = Fault::ShortWrite;
+        disk.failAt = n;
+        bool committed = false;
+        ASSERT_NO_THROW(committed = RunSqlTransactions(disk));
+        if (!committed) ++failed;
+        auto db = Database::Open(std::make_unique<DiskFile>(disk, kPath, false));
+        const std::map<int, int> counts = test::CountBatches(*db);
+        EXPECT_EQ(counts.size(), committed ? 4u : 2u);
+        EXPECT_EQ(counts.count(9), 1u);
+    }
+    EXPECT_GT(failed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, JournalFaultTest, ::testing::ValuesIn(kFaults),
