@@ -352,9 +352,8 @@ void FileStore::Commit() {
         m_database.GetPager().ReleaseSavepoint();
         return;
     }
-    Journal* journal = m_database.GetJournal();
     try {
-        if (journal) journal->Commit();
+        if (Journal* journal = m_database.GetJournal()) journal->Commit();
         else if (m_writer) m_writer->Commit();
     } catch (...) {
         // A commit that could not finish (a write failed, the disk is full)
@@ -362,11 +361,9 @@ void FileStore::Commit() {
         // the transaction. Should the rollback fail as well, the journal
         // stays hot and the next open of the file finishes it.
         try {
-            if (m_writer) m_writer->Rollback();
-            if (journal) journal->Rollback();
+            UndoTransaction(true);
         } catch (const std::exception&) {
         }
-        SchemaChanged();
         throw;
     }
 }
@@ -375,14 +372,22 @@ void FileStore::Rollback() {
     if (m_levels.empty()) throw Error("Rollback without a transaction");
     const bool changed = m_changes != m_levels.back() && m_writer;
     m_levels.pop_back();
-    if (!m_levels.empty()) {
-        if (changed) m_writer->RollbackToSavepoint();
-        else m_database.GetPager().ReleaseSavepoint();
+    if (m_levels.empty()) {
+        UndoTransaction(changed);
+    } else if (changed) {
+        SchemaChanged();
+        m_writer->RollbackToSavepoint();
     } else {
-        if (changed) m_writer->Rollback(); // also takes back pages spilled to the file
-        if (Journal* journal = m_database.GetJournal()) journal->Rollback();
+        m_database.GetPager().ReleaseSavepoint();
     }
-    if (changed) SchemaChanged();
+}
+
+void FileStore::UndoTransaction(bool changed) {
+    if (changed && m_writer) {
+        SchemaChanged();
+        m_writer->Rollback(); // also takes back pages spilled to the file
+    }
+    if (Journal* journal = m_database.GetJournal()) journal->Rollback();
 }
 
 } // namespace jet

@@ -61,6 +61,9 @@ private:
     TableDef CurrentDefinition(std::u16string_view table);
     void SchemaChanged();
     void BeforeChange();
+    // Ends the outermost transaction without keeping its work; changed says
+    // whether there is any to take back.
+    void UndoTransaction(bool changed);
 
     Database& m_database;
     std::unique_ptr<DatabaseWriter> m_writer; // made on the first change

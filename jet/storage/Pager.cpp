@@ -55,6 +55,13 @@ void Pager::MarkDirty(Entry& entry, std::uint32_t pageNo) {
     m_dirty.push_back(pageNo);
 }
 
+void Pager::MarkClean(Entry& entry, std::uint32_t pageNo) {
+    // Back into the LRU list, as the most recently used page; the caller
+    // takes it out of m_dirty.
+    m_lru.push_front(pageNo);
+    entry.lruPos = m_lru.begin();
+}
+
 void Pager::MarkChanged(Entry& entry, std::uint32_t pageNo) {
     if (IsDirty(entry)) return;
     // Journal hook: the original bytes are handed over before any change.
@@ -103,12 +110,7 @@ void Pager::Flush() {
     std::sort(m_dirty.begin(), m_dirty.end()); // page order
     for (std::uint32_t n : m_dirty) m_file->Write(MakePageNo(n), *m_cache.at(n).buffer);
     m_file->Sync();
-    // Clean again: back into the LRU list, as the most recently used pages.
-    for (std::uint32_t n : m_dirty) {
-        Entry& entry = m_cache.at(n);
-        m_lru.push_front(n);
-        entry.lruPos = m_lru.begin();
-    }
+    for (std::uint32_t n : m_dirty) MarkClean(m_cache.at(n), n);
     m_dirty.clear();
     m_flushedPageCount = m_pageCount;
     ++m_flushCount;
@@ -149,8 +151,7 @@ void Pager::RollbackToSavepoint() {
             // Back to the bytes the file still holds: clean again.
             *entry.buffer = std::move(image);
             if (IsDirty(entry)) {
-                m_lru.push_front(n);
-                entry.lruPos = m_lru.begin();
+                MarkClean(entry, n);
                 noLongerDirty.insert(n);
             }
             continue;

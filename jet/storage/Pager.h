@@ -113,6 +113,7 @@ private:
     Entry& Load(std::uint32_t pageNo) const;
     void Touch(Entry& entry) const;
     void MarkDirty(Entry& entry, std::uint32_t pageNo);
+    void MarkClean(Entry& entry, std::uint32_t pageNo);
     // MarkDirty after handing the original bytes to the change hook.
     void MarkChanged(Entry& entry, std::uint32_t pageNo);
     void EvictClean(std::size_t keep) const;
